@@ -35,6 +35,12 @@ void MoveStreamData(CacheEntry& entry, Buffer& target) {
     u32 room = target.GetCapacity() - target.GetSize();
     if (room <= kMinStreamRoom) return;
     Thread::ScopedLock lock(entry.oLock);
+    // A first buffer an earlier read emptied goes before the data behind it: only a call that
+    // brings bytes would drop it otherwise, and the last one may bring none.
+    while (entry.aBuffers.GetCount() > 1 && (!entry.aBuffers[0] || entry.aBuffers[0]->GetSize() == 0)) {
+        Free(entry.aBuffers[0]);
+        entry.aBuffers.RemoveAt(0);
+    }
     if (entry.aBuffers.IsEmpty() || !entry.aBuffers[0] || entry.aBuffers[0]->GetSize() == 0) return;
     Buffer* first = entry.aBuffers[0];
     if (room < first->GetSize()) {

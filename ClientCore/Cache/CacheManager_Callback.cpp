@@ -19,6 +19,14 @@ const char kCacheManagerCallbackSourcePath[] = "ClientCore/Cache/CacheManager_Ca
 constexpr u32 kWriteThreshold = 262144;
 constexpr u32 kPartialContentStatus = 206;
 
+// The answer to a call that consumed data: the count + 3, so that every call bringing data
+// answers anew, held below the HTTP layer's own answers (pause and above) so that a count near
+// 4 GiB neither wraps onto "finished" nor reads as "keep" or "pause".
+unsigned ConsumedAnswer(u32 count) {
+    constexpr u32 kLargest = HTTPRequest::kDataPause - 1;
+    return count < kLargest - 3 ? count + 3 : kLargest;
+}
+
 // Whether a response continues a transfer at the count received: a 206 whose range starts there.
 bool ContinuesAt(const char* header, u32 received) {
     const String text(header ? header : "");
@@ -191,7 +199,7 @@ unsigned CacheManager::ProcessData(const char* data, unsigned size, unsigned tot
     entry->SetProgress(received, total, complete);
     entry->ClearFlags(CacheEntry::kFlagComplete);
     if (entry->HasFlag(CacheEntry::kFlagLastChunk) && received >= total) entry->SetFlags(CacheEntry::kFlagComplete);
-    if (!entry->HasFlag(CacheEntry::kFlagComplete)) return received + 3;
+    if (!entry->HasFlag(CacheEntry::kFlagComplete)) return ConsumedAnswer(received);
     return HTTPRequest::kDataFinished;
 }
 
@@ -220,7 +228,7 @@ unsigned CacheManager::CacheSendProcessFile(const char*, unsigned size, unsigned
     } else {
         entry->SetSendProgress(size, complete || size >= entry->iSendTotal);
     }
-    return entry->HasFlag(CacheEntry::kFlagSendDone) ? HTTPRequest::kDataFinished : size + 3;
+    return entry->HasFlag(CacheEntry::kFlagSendDone) ? HTTPRequest::kDataFinished : ConsumedAnswer(size);
 }
 
 bool CacheManager::CacheIsFilePaused(void* entry, void*) {

@@ -164,9 +164,8 @@ void GameManager::AddGamePlayer(u32 userID, u32 sceneID) {
     if (!pGame) return;
     GamePlayer* user = pGame->GetPlayer(userID);
     if (!user) {
-        user = pGame->CreatePlayer(userID, kDistantUserObjectID, kDistantUserObjectID);
+        user = pGame->CreatePlayer(userID, kDistantUserObjectID, kDistantUserObjectID, false);
         if (!user) return;
-        user->SetLocal(false);
     }
     if (!user->IsLocal()) user->SetSceneID(sceneID);
 }

@@ -89,8 +89,10 @@ public:
                                     void* userData1, void* userData2);
     // Fills the network manager's server records from a whole document, applies its local user
     // id to the running game and leaves the parsed document in the game manager's holder. As a
-    // data callback: keeps the data until the transfer is complete; 0 once processed, the size
-    // for a document that does not parse, 0xFFFFFFFE without a network or game manager.
+    // data callback: keeps the data until the transfer is complete; 0 once processed (a blank
+    // answer included), 0xFFFFFFFE for a document that does not parse and without a network or
+    // game manager. A pending login ends as authenticated only for an answer that names users or
+    // servers; any other answer ends it as none.
     static unsigned ProcessXML(const char* data, unsigned size, unsigned total, bool complete, const char* header,
                                void* userData1, void* networkManager);
     // True when the document was not processed (ProcessXML answered anything but 0).

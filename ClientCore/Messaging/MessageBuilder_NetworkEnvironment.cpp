@@ -31,10 +31,15 @@ bool NameIs(const XMLNode* node, const char* a, const char* b, const char* c = n
 
 bool IsLocal(const String& address) { return address.Compare("LOCAL", false) == 0; }
 
-bool IsBlank(const char* text) {
+const char* SkipBlanks(const char* text) {
     while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-    return *text == 0;
+    return text;
 }
+
+bool IsBlank(const char* text) { return *SkipBlanks(text) == 0; }
+
+// A document, as opposed to a form-encoded text: its first character after blanks opens markup.
+bool IsMarkup(const char* text) { return *SkipBlanks(text) == '<'; }
 
 u32 Key(const String& text) { return Crc32::Compute(text.GetCharCount(), text.GetText()); }
 
@@ -223,18 +228,29 @@ unsigned MessageBuilder::ProcessXML(const char* data, unsigned size, unsigned, b
         if (infos) EndPendingStatus(*infos, NetworkInfos::kNetworkNone);
         return HTTPRequest::kDataCannotProcess;
     }
+    // A whole answer without a byte is as blank as one of blanks only.
+    if (size == 0 && complete) {
+        EndPendingStatus(*infos, NetworkInfos::kNetworkNone);
+        return HTTPRequest::kDataFinished;
+    }
     if (size == 0 || !complete) return HTTPRequest::kDataKeep;
     if (!data) return HTTPRequest::kDataFinished;
 
     String text;
     text.AddData(size, data);
-    text.URLDecode();
+    // Only a form-encoded answer is decoded: a document's own texts (session texts above all) may
+    // hold "+" and "%" that must reach the records as they are.
+    if (!IsMarkup(text.GetText())) text.URLDecode();
     // The text carries session texts and user ids: only its size goes to the log.
     Log::MessageF(kLogCategoryTransfer, "Network Environement : %u bytes", size);
 
     XMLObject& holder = gameManager->GetPendingDocument();
     holder.Empty();
-    if (IsBlank(text.GetText())) return HTTPRequest::kDataFinished;
+    // A login answered with nothing usable has failed: it never stays pending.
+    if (IsBlank(text.GetText())) {
+        EndPendingStatus(*infos, NetworkInfos::kNetworkNone);
+        return HTTPRequest::kDataFinished;
+    }
     if (!holder.CreateFromString(text.GetText())) {
         holder.Empty();
         XMLParseInfo& parse = holder.GetDocument().GetParseInfo();
@@ -242,18 +258,24 @@ unsigned MessageBuilder::ProcessXML(const char* data, unsigned size, unsigned, b
         Log::WarningF(kLogCategoryTransfer, "incomplete XML : %s",
                       parse.bErrorOccurred ? parse.sErrorText.GetText() : "the document ends too early.");
         parse.ClearError();
-        return size;
+        EndPendingStatus(*infos, NetworkInfos::kNetworkNone);
+        return HTTPRequest::kDataCannotProcess;
     }
     const XMLNode* root = holder.GetDocument().RootElement();
-    if (!root) return HTTPRequest::kDataFinished;
+    if (!root) {
+        EndPendingStatus(*infos, NetworkInfos::kNetworkNone);
+        return HTTPRequest::kDataFinished;
+    }
 
     NetworkDocumentReader reader(*infos, *gameManager);
-    if (const XMLNode* servers = ChildOf(root, "N", "Network")) reader.ReadServers(servers);
+    const XMLNode* servers = ChildOf(root, "N", "Network");
+    if (servers) reader.ReadServers(servers);
     const XMLNode* users = ChildOf(root, "U", "Users");
     if (users) {
         reader.ReadUsers(users);
     } else {
-        EndPendingStatus(*infos, NetworkInfos::kNetworkAuthenticated);
+        // Servers without users still answer a login; anything else (an error document) refuses it.
+        EndPendingStatus(*infos, servers ? NetworkInfos::kNetworkAuthenticated : NetworkInfos::kNetworkNone);
     }
     return HTTPRequest::kDataFinished;
 }

@@ -163,7 +163,9 @@ void MessageBuilder::AiVariableValueToXML(const AIVariable* value, const String&
     Append(out, ">");
     switch (value->GetType()) {
         case AIVariable::kTypeNumber:
-            std::snprintf(number, sizeof(number), "%f", static_cast<double>(value->GetNumberValue()));
+            // Nine significant digits give every float back exactly (1e-07 included), where six
+            // decimals would round small numbers to 0.
+            std::snprintf(number, sizeof(number), "%.9g", static_cast<double>(value->GetNumberValue()));
             Append(out, number);
             break;
         case AIVariable::kTypeString:

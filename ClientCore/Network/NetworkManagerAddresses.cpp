@@ -19,13 +19,15 @@ using namespace EngineCore;
 
 namespace {
 
-// The decimal value of the leading digits of text from start; 0 when there are none.
-int LeadingNumber(const String& text, u32 start, u32 end) {
+// The port given by the leading digits of text from start; 0 (no port, which nothing connects to)
+// when there are none and for a number beyond 65535, which would otherwise wrap onto another port.
+int PortNumber(const String& text, u32 start, u32 end) {
     int value = 0;
     for (u32 i = start; i < end && i < text.GetCharCount(); ++i) {
         const char c = text.GetText()[i];
-        if (c < '0' || c > '9' || value > 0x7FFFFFFF / 10 - 1) break;
+        if (c < '0' || c > '9') break;
         value = value * 10 + (c - '0');
+        if (value > 0xFFFF) return 0;
     }
     return value;
 }
@@ -47,7 +49,7 @@ void NetworkManager::BuildHostName(const String& address, String& host, int& por
         return;
     }
     host = address.Left(colon);
-    port = LeadingNumber(address, colon + 1, kInvalidIndex);
+    port = PortNumber(address, colon + 1, kInvalidIndex);
 }
 
 bool NetworkManager::GetHTTPHostName(const String& url, String& host, int& port, bool& secure) {
@@ -60,7 +62,7 @@ bool NetworkManager::GetHTTPHostName(const String& url, String& host, int& port,
     const u32 colon = url.FindFirstOf(":", start, end);
     if (colon != kInvalidIndex) {
         host = url.Mid(start, colon - start);
-        port = LeadingNumber(url, colon + 1, end);
+        port = PortNumber(url, colon + 1, end);
     } else {
         host = url.Mid(start, end - start);
         port = secure ? 443 : 80;

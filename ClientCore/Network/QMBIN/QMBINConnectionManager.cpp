@@ -148,10 +148,16 @@ bool QMBINConnectionManager::AssignBufferRequest(QMBINRequest* c, unsigned user)
     Thread::ScopedLock lock(oConnectionsMutex);
     u32 index;
     if (hMessageRequests.SearchIndex(user, index)) {
-        hMessageRequests.GetValueAt(index) = c;
+        QMBINRequest*& entry = hMessageRequests.GetValueAt(index);
+        if (entry == c) return true;
+        if (entry) entry->CountAssignedUser(false);
+        if (c) c->CountAssignedUser(true);
+        entry = c;
         return true;
     }
-    return hMessageRequests.Add(user, c);
+    if (!hMessageRequests.Add(user, c)) return false;
+    if (c) c->CountAssignedUser(true);
+    return true;
 }
 
 bool QMBINConnectionManager::AssignStreamRequest(QMBINRequest* c, unsigned user) {
@@ -167,7 +173,11 @@ bool QMBINConnectionManager::AssignStreamRequest(QMBINRequest* c, unsigned user)
 
 bool QMBINConnectionManager::RemoveAssignedRequest(unsigned user) {
     Thread::ScopedLock lock(oConnectionsMutex);
-    hMessageRequests.Remove(user);
+    u32 index;
+    if (hMessageRequests.SearchIndex(user, index)) {
+        if (QMBINRequest* c = hMessageRequests.GetValueAt(index)) c->CountAssignedUser(false);
+        hMessageRequests.RemoveAt(index);
+    }
     hStreamRequests.Remove(user);
     return true;
 }
@@ -184,6 +194,10 @@ unsigned QMBINConnectionManager::GetAssignationBuffer(const QMBINRequest* c, uns
         --n;
     }
     return kNoUser;
+}
+
+u32 QMBINConnectionManager::GetAssignedUserCount(const QMBINRequest* c) const {
+    return c ? c->GetAssignedUserCount() : 0;
 }
 
 QMBINRequest* QMBINConnectionManager::GetBufferRequestForUser(unsigned user) const {
@@ -255,7 +269,10 @@ void QMBINConnectionManager::RemoveConnection(QMBINRequest* c) {
         if (!session.IsEmpty()) RemoveUserUnlocked(session, user);
         // The broadcast may not have changed the table, but the index is searched again anyway.
         u32 index;
-        if (hMessageRequests.SearchIndex(user, index)) hMessageRequests.RemoveAt(index);
+        if (hMessageRequests.SearchIndex(user, index)) {
+            if (QMBINRequest* owner = hMessageRequests.GetValueAt(index)) owner->CountAssignedUser(false);
+            hMessageRequests.RemoveAt(index);
+        }
         // Without its entry a local user does not announce its leave a second time.
         if (games) games->RemoveGamePlayer(user);
     }
@@ -472,7 +489,9 @@ void QMBINConnectionManager::TCP_SearchLANServerOnPort(u16) {
 }
 
 void QMBINConnectionManager::Reset() {
-    const bool running = IsRunning() && !GetWantStop();
+    // A worker that is ending is not started again: the thread clears its own stop request just
+    // before it ends, but a stop by itself stays recorded until the frame has dealt with it.
+    const bool running = IsRunning() && !IsStopAsked();
     StopWorker();
     QMBINRequest* listener = pHostRequest.exchange(nullptr);
     Free(listener);

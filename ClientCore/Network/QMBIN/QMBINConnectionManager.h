@@ -38,6 +38,12 @@ public:
     static constexpr const char* kDefaultSession = "Default";
     // A host closes the sockets of further clients.
     static constexpr u32 kMaxClients = 64;
+    // The users one connection may bring: a client's connection to a host carries its local users,
+    // a few; a server's connection to a client the users of its session. Further users are dropped
+    // with a warning, so that a flood of logins or scenes cannot grow the tables and the game's
+    // users without bound.
+    static constexpr u32 kMaxUsersPerClient = 8;
+    static constexpr u32 kMaxUsersPerServer = 1024;
     static constexpr u32 kNoUser = 0xFFFFFFFFu;
 
     QMBINConnectionManager();
@@ -69,6 +75,8 @@ public:
     bool HasAssignedBuffer(unsigned user) const;
     // Both threads: the user of the (n+1)-th message entry naming c; kNoUser when none.
     unsigned GetAssignationBuffer(const QMBINRequest* c, unsigned n) const;
+    // The number of message entries naming c (none for null).
+    u32 GetAssignedUserCount(const QMBINRequest* c) const;
     // Both threads: null for no entry, a reserving entry or a dead connection.
     QMBINRequest* GetBufferRequestForUser(unsigned user) const;
     QMBINRequest* GetStreamRequestForUser(unsigned user) const;
@@ -163,6 +171,9 @@ private:
     void ServiceListener(QMBINRequest* listener);
     // False when the connection is to be left out of this pass.
     bool ServiceConnection(QMBINRequest* c);
+    // Connects a closed local connection, at once the first time, and queues the login of a
+    // message connection.
+    void ConnectLocal(QMBINRequest* c);
     // False when the connection is to be left out of this pass.
     bool IdleCheck(QMBINRequest* c);
     void QueueLocalCommands(QMBINRequest* c, std::initializer_list<MessageBuilder::ServerCommandCode> codes);

@@ -125,14 +125,33 @@ bool QMBINConnectionManager::IdleCheck(QMBINRequest* c) {
         if (!bHostMode) StopByItself();
         return true;
     }
-    if (c->IsLocal() && !bHostMode && c->Reconnect()) {
-        QueueLocalCommands(c, {MessageBuilder::kServerCommandLogin, MessageBuilder::kServerCommandSessionList,
-                               MessageBuilder::kServerCommandJoinSession, MessageBuilder::kServerCommandUserScene});
-        return true;
+    if (c->IsLocal() && !bHostMode) {
+        // The wait runs from this attempt, whatever becomes of the link it opens.
+        c->RestartReconnectTimer();
+        if (c->Reconnect()) {
+            QueueLocalCommands(c, {MessageBuilder::kServerCommandLogin, MessageBuilder::kServerCommandSessionList,
+                                   MessageBuilder::kServerCommandJoinSession, MessageBuilder::kServerCommandUserScene});
+            return true;
+        }
     }
     c->RestartReconnectTimer();
     c->ResetIdleTimeOut();
     return true;
+}
+
+void QMBINConnectionManager::ConnectLocal(QMBINRequest* c) {
+    const bool messages = (c->GetUse() & QMBINRequest::kUseMessages) != 0;
+    // A link that was open once comes back only after the reconnection wait: a message connection
+    // through the idle check, which counts its tries, a voice connection here. A server that
+    // closes each link at once, or sends what makes the client drop it, then sees one connection
+    // per idle time-out instead of one per pass.
+    if (c->HasConnectedOnce()) {
+        const int idle = pNetworkManager ? pNetworkManager->GetIdleTimeOut() : 60;
+        if (messages || c->GetReconnectElapsed() < static_cast<float>(idle)) return;
+        c->RestartReconnectTimer();
+    }
+    if (c->Connect() && messages)
+        QueueLocalCommands(c, {MessageBuilder::kServerCommandLogin, MessageBuilder::kServerCommandSessionList});
 }
 
 bool QMBINConnectionManager::ServiceConnection(QMBINRequest* c) {
@@ -140,8 +159,7 @@ bool QMBINConnectionManager::ServiceConnection(QMBINRequest* c) {
     if (c->IsLocal()) {
         if (!c->IsValid() || bHostMode) return false;
         if (!c->Connected() && (c->GetUse() & QMBINRequest::kUseVoice) && !c->HasQueuedOutput()) return false;
-        if (!c->Connected() && !c->IsPingPending() && c->Connect() && (c->GetUse() & QMBINRequest::kUseMessages))
-            QueueLocalCommands(c, {MessageBuilder::kServerCommandLogin, MessageBuilder::kServerCommandSessionList});
+        if (!c->Connected() && !c->IsPingPending()) ConnectLocal(c);
     }
     if (!IdleCheck(c)) return false;
     if (c->IsDead() || !c->Connected()) return false;

@@ -37,6 +37,9 @@ QMBINRequest::QMBINRequest()
       bFailed(false),
       bDead(false),
       bConnectFailed(false),
+      bConnectedOnce(false),
+      iAssignedUsers(0),
+      bUserCapWarned(false),
       pVoiceStream(nullptr) {
     oWorkingBuffer.Reserve(kWorkingBufferSize);
 }
@@ -96,6 +99,7 @@ void QMBINRequest::SetHost(const String& host, u16 port) {
     }
     bConnectFailed = false;
     bFailed = false;
+    bConnectedOnce = false;
     iRetryCount = 0;
     RestartReconnectTimer();
 }
@@ -194,7 +198,6 @@ bool QMBINRequest::HasQueuedOutput() {
 }
 
 bool QMBINRequest::Send() {
-    if (!Connected()) Connect();
     if (!Connected()) return false;
     int sent = 0;
     if (oSendMutex.TryLock()) {
@@ -217,7 +220,6 @@ bool QMBINRequest::Send() {
 }
 
 bool QMBINRequest::Receive() {
-    if (!Connected()) Connect();
     if (!Connected()) return false;
     const int received = ReceiveData(&oWorkingBuffer);
     if (bFailed) return false;

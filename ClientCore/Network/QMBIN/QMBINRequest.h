@@ -72,6 +72,17 @@ public:
     void SetPingPending(bool pending) { bPingPending = pending; }
     u32 GetRetryCount() const { return iRetryCount.load(); }
     void SetRetryCount(u32 count) { iRetryCount = count; }
+    // The users whose message entry names this connection, kept by the connection manager as it
+    // assigns and removes them.
+    u32 GetAssignedUserCount() const { return iAssignedUsers.load(); }
+    void CountAssignedUser(bool added) { added ? ++iAssignedUsers : --iAssignedUsers; }
+    // Main thread: true only the first time the connection is found bringing more users than it
+    // may, so that what is dropped is reported once.
+    bool TakeUserCapWarning() {
+        const bool first = !bUserCapWarned;
+        bUserCapWarned = true;
+        return first;
+    }
 
     // Main thread, with the worker stopped: a new server (the old one is left when it differs); the
     // failure flags and the retry count are cleared in every case.
@@ -115,8 +126,12 @@ public:
     // Worker thread.
     // Something waits to be sent (also when the main thread is queuing right now).
     bool HasQueuedOutput();
+    // Send and receive on the open socket; without one they answer false and connect nothing: the
+    // worker alone connects, and logs in on every connection it opens (QMBINConnectionManager).
     bool Send();
     bool Receive();
+    // A socket was opened since the server was set: a later one is a reconnection, which waits.
+    bool HasConnectedOnce() const { return bConnectedOnce.load(); }
     bool Connect();
     bool Reconnect();
     bool CreateHost(u16 port);
@@ -172,6 +187,9 @@ private:
     bool TCP_Reconnect();
     bool TCP_CreateHost(u16 port);
     void TCP_Disconnect();
+    // The worker found the link gone: the socket closes, and the part of a frame that had arrived
+    // goes with it, so that nothing of it is taken for the start of the next connection's bytes.
+    void TCP_Dropped();
     int TCP_SendData(const Buffer& data);
     int TCP_ReceiveData(Buffer* data);
     // A socket with the client options connected to address, or through the proxy; -1 on failure.
@@ -206,6 +224,9 @@ private:
     std::atomic<bool> bFailed;
     std::atomic<bool> bDead;
     std::atomic<bool> bConnectFailed;
+    std::atomic<bool> bConnectedOnce;
+    std::atomic<u32> iAssignedUsers;
+    bool bUserCapWarned;
     EngineCore::SNDStream* pVoiceStream;
 };
 

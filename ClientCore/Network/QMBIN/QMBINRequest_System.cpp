@@ -46,8 +46,22 @@ struct SystemFrame {
     void Answer(Command code, u32 user, u32 extra = 0) const {
         pConnection->SendSystemMessage(code, user, extra, bServerSide);
     }
+    // Whether this connection may bring the user (kNoUser: a new one): one it carries already, or
+    // one more while it carries fewer than its share, a client's few on the host's side, a
+    // session's on a client's. The first user beyond is reported, and every one beyond dropped.
+    bool MayBring(u32 user) const {
+        if (user != kNoUser && pManager->GetBufferRequestForUser(user) == pConnection) return true;
+        const u32 limit =
+            bServerSide ? QMBINConnectionManager::kMaxUsersPerClient : QMBINConnectionManager::kMaxUsersPerServer;
+        if (pManager->GetAssignedUserCount(pConnection) < limit) return true;
+        if (pConnection->TakeUserCapWarning())
+            Log::WarningF(Log::kCategoryNetwork, "QMBIN connection brings more than %u users: further users dropped",
+                          limit);
+        return false;
+    }
     // A user the game did not know, or a distant one, now carried by this connection.
     void AddRemoteUser(u32 user, u32 scene) const {
+        if (!MayBring(user)) return;
         pGames->AddGamePlayer(user, scene);
         pManager->AssignBufferRequest(pConnection, user);
     }
@@ -178,7 +192,9 @@ void SessionListAsServer(const SystemFrame& frame, PayloadReader& payload) {
         // A version-1 client learns its identifier here: a new one for the small numbers it starts
         // with, and for one that another connection carries already.
         const bool heldElsewhere = manager->HasAssignedBuffer(user) && manager->GetBufferRequestForUser(user) != c;
-        if (user <= 4 || heldElsewhere) user = frame.pGames->TakeNewUserID();
+        const bool fresh = user <= 4 || heldElsewhere;
+        if (!frame.MayBring(fresh ? kNoUser : user)) return;
+        if (fresh) user = frame.pGames->TakeNewUserID();
         manager->AssignBufferRequest(c, user);
     }
     frame.Answer(MessageBuilder::kServerCommandSessionList, user);
@@ -254,7 +270,7 @@ void Refused(const SystemFrame& frame) {
 
 // 4096 (login) and 16384 (a further local user).
 void NewIdentifierAsServer(const SystemFrame& frame, u32 command, PayloadReader& payload) {
-    if (!CheckIdentity(frame, payload)) return;
+    if (!CheckIdentity(frame, payload) || !frame.MayBring(kNoUser)) return;
     const u32 user = frame.pGames->TakeNewUserID();
     frame.pManager->AssignBufferRequest(frame.pConnection, user);
     frame.Answer(static_cast<Command>(command), user, frame.iUser);

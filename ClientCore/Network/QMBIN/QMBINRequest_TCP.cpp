@@ -92,9 +92,12 @@ bool QMBINRequest::TCP_Connect() {
         }
     }
     if (fd >= 0) {
+        // A new link starts a new byte stream.
+        oWorkingBuffer.SetDataSize(0);
         iSocket = fd;
         bConnectFailed = false;
         bFailed = false;
+        bConnectedOnce = true;
         return true;
     }
     bConnectFailed = pNetworkManager ? !pNetworkManager->WakeUpConnection() : false;
@@ -112,6 +115,11 @@ bool QMBINRequest::TCP_Reconnect() {
 }
 
 void QMBINRequest::TCP_Disconnect() { CloseAtOnce(iSocket.exchange(-1)); }
+
+void QMBINRequest::TCP_Dropped() {
+    TCP_Disconnect();
+    oWorkingBuffer.SetDataSize(0);
+}
 
 bool QMBINRequest::TCP_CreateHost(u16 port) {
     iPort = port;
@@ -178,7 +186,7 @@ int QMBINRequest::TCP_ReceiveData(Buffer* data) {
         // otherwise stay readable for ever.
         char probe;
         const ssize_t n = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)) TCP_Disconnect();
+        if (n == 0 || (n < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)) TCP_Dropped();
         return 0;
     }
     if (data->GetCapacity() == 0 && !data->Reserve(kWorkingBufferSize)) return 0;
@@ -190,7 +198,7 @@ int QMBINRequest::TCP_ReceiveData(Buffer* data) {
         return static_cast<int>(n);
     }
     if (n == 0) {
-        TCP_Disconnect();
+        TCP_Dropped();
         return 0;
     }
     iNetworkError = errno;

@@ -460,8 +460,9 @@ public:
 
     // The user with that ID, made when there is none yet (kChoosePlayerID picks the highest free ID
     // not above the user count); the default user also gets the default AI models and the initial
-    // environment. Null when out of memory.
-    GamePlayer* CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID);
+    // environment. Null when out of memory. A distant user (one that plays on another machine) is
+    // made distant from the start, which leaves the local users' lists as they are.
+    GamePlayer* CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID, bool local = true);
     // False when no user has that ID.
     bool DestroyPlayer(u32 id);
     void DestroyAllPlayers();

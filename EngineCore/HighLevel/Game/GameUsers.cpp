@@ -49,7 +49,7 @@ GamePlayer* Game::GetPlayer(u32 id) const {
     return hPlayers.SearchIndex(id, index) ? hPlayers.GetValueAt(index) : nullptr;
 }
 
-GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
+GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID, bool local) {
     u32 index = 0;
     if (id == kChoosePlayerID) {
         // Of the count + 1 candidates at most count are taken.
@@ -65,8 +65,10 @@ GamePlayer* Game::CreatePlayer(u32 id, u32 mainObjectID, u32 mainCameraID) {
         return nullptr;
     }
     user->SetID(id);
+    // Before the user knows its game, so that the change rebuilds nothing.
+    if (!local) user->SetLocal(false);
     user->SetGame(this);
-    RebuildLocalPlayerList();
+    if (local) RebuildLocalPlayerList();
 
     if (id == iDefaultPlayerID) {
         if (AIController* controller = user->GetAIController()) {

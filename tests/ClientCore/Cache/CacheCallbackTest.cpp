@@ -1,12 +1,16 @@
 // The answers the cache's data callbacks give the HTTP layer, call by call.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ClientCore/Cache/CacheManager.h"
 #include "tests/ClientCore/Cache/CacheTestFixture.h"
 
 using namespace Velmora::ClientCore;
 using namespace Velmora::Test;
+using Velmora::EngineCore::Buffer;
 using Velmora::EngineCore::String;
+using Velmora::EngineCore::u32;
 
 namespace {
 
@@ -69,6 +73,55 @@ TEST_F(CacheCallbackTest, FailuresAndCancellationsEndTheTransfer) {
     EXPECT_FLOAT_EQ(running->GetProgressRatio(true), 0.99f);
     EXPECT_EQ(Deliver(running, nullptr, 0, true), HTTPRequest::kDataFinished);
     EXPECT_FLOAT_EQ(running->GetProgressRatio(true), 1.0f);
+}
+
+// Near 4 GiB the answer of a call that consumed data stays such an answer: it never wraps onto
+// "finished" nor lands on the HTTP layer's own answers (keep, pause, cannot process).
+TEST_F(CacheCallbackTest, AnswersNearFourGibibytesStayConsumed) {
+    unsigned previous = 0;
+    for (const u32 before : {0xFFFFFEF0u, 0xFFFFFFE3u, 0xFFFFFFF3u}) {
+        SCOPED_TRACE(before);
+        CacheEntry* entry = Started(("Velmora@@Cache@@Temp/big" + std::to_string(before)).c_str());
+        entry->iReceived = before;
+        const unsigned answer = CacheManager::CacheProcessFile("0123456789", 10, 0, false, kHeader, entry, pCache.get());
+        EXPECT_NE(answer, HTTPRequest::kDataFinished);
+        EXPECT_LT(answer, HTTPRequest::kDataPause);
+        EXPECT_GE(answer, previous);
+        previous = answer;
+    }
+    CacheEntry* upload = Started("Velmora@@Cache@@Temp/up.txt");
+    upload->iSendTotal = 0xFFFFFFF0u;
+    const unsigned sent = CacheManager::CacheSendProcessFile(nullptr, 0xFFFFFFEDu, 0, false, "", upload, pCache.get());
+    EXPECT_NE(sent, HTTPRequest::kDataFinished);
+    EXPECT_LT(sent, HTTPRequest::kDataPause);
+}
+
+// A reader that took a whole first buffer leaves it empty; a last call without bytes must not keep
+// that empty buffer in front of the data behind it.
+TEST_F(CacheCallbackTest, AStreamGoesOnPastAnEmptiedFirstBuffer) {
+    const char* name = "Velmora@@Cache@@Temp/s.ogv";
+    CacheEntry* entry = Started(name);
+    entry->iKind = CacheEntry::kKindStream;
+    const std::string chunk(CacheEntry::kChunkSize, 'a');
+    const unsigned total = CacheEntry::kChunkSize + 4;
+    ASSERT_NE(CacheManager::CacheProcessFile(chunk.data(), CacheEntry::kChunkSize, total, false, kHeader, entry,
+                                             pCache.get()),
+              HTTPRequest::kDataKeep);
+    ASSERT_NE(CacheManager::CacheProcessFile("tail", 4, total, false, kHeader, entry, pCache.get()),
+              HTTPRequest::kDataKeep);
+    ASSERT_EQ(entry->aBuffers.GetCount(), 2u);
+    String opened(name);
+    float ratio = 0.0f;
+    unsigned offset = 0, size = 0;
+    Buffer first;
+    ASSERT_TRUE(CacheManager::CacheOpenFile(opened, &first, &ratio, offset, size, pCache.get()));
+    EXPECT_EQ(first.GetSize(), CacheEntry::kChunkSize);
+    // The last call brings nothing more.
+    CacheManager::CacheProcessFile(nullptr, 0, total, true, kHeader, entry, pCache.get());
+    Buffer rest;
+    ratio = 0.0f;
+    ASSERT_TRUE(CacheManager::CacheOpenFile(opened, &rest, &ratio, offset, size, pCache.get()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rest.GetData()), rest.GetSize()), "tail");
 }
 
 TEST_F(CacheCallbackTest, UploadProgressFollowsTheBytesSent) {

@@ -115,7 +115,21 @@ TEST_F(NetworkEnvironmentDocumentTest, DocumentsFillTheRecordsWholeAndInPieces) 
          R"(<R><Network><KVEServer name="b" url="h2" session="" ids="s2"/></Network></R>)",
          "status=0 es=0 ds=0 as=0 q:b@h2:5354/s2#1" + none,
          {}},
-        {"n is not N", 1, R"(<R><n><AS u="http://a/"/></n></R>)", "status=2 es=0 ds=0 as=0" + none, {}},
+        // Neither servers nor users: the answer is no login's.
+        {"n is not N", 1, R"(<R><n><AS u="http://a/"/></n></R>)", "status=0 es=0 ds=0 as=0" + none, {}},
+        {"an error document", 1, "<error>bad password</error>", "status=0 es=0 ds=0 as=0" + none, {}},
+        {"an error document with blanks in front",
+         1,
+         " \r\n<error>bad password</error>",
+         "status=0 es=0 ds=0 as=0" + none,
+         {}},
+        // A document is read as it is: "+" and "%2B" stay in its texts.
+        {"session texts with + and %2B",
+         1,
+         R"(<R><N><ES u="http://env/" s="a+b%2Bc"/><S n="q" u="h:1" s="x+y%2B"/></N></R>)",
+         Keyed("status=2 es=@ ds=@ as=0 h:http://env//a+b%2Bc q:q@h:1/x+y%2B#1 env=http://env/ opt57=0 user=0",
+               {"http://env/", "http://env/"}),
+         {}},
         {"environment server LOCAL, POST in any case",
          1,
          R"(<R><N><ES u="local" m="pOsT"/></N></R>)",
@@ -241,15 +255,17 @@ TEST_F(NetworkEnvironmentDocumentTest, BadDocumentsAreReportedAndChangeNothing) 
         pInfos->iNetworkStatus = 1;
         oGames.GetPendingDocument().CreateFromString("<old/>");
         LogRecorder log;
-        EXPECT_EQ(Process(c.sDocument), c.sDocument.size());
+        EXPECT_EQ(Process(c.sDocument), HTTPRequest::kDataCannotProcess);
         EXPECT_TRUE(oGames.GetPendingDocument().IsEmpty());
-        EXPECT_EQ(State(), "status=1 es=0 ds=0 as=0 env= opt57=1 user=0");
+        // The login it answered has failed.
+        EXPECT_EQ(State(), "status=0 es=0 ds=0 as=0 env= opt57=1 user=0");
         ASSERT_FALSE(log.Get().empty());
         EXPECT_TRUE(log.Get().back().rfind("102:incomplete XML : ", 0) == 0) << log.Get().back();
         EXPECT_TRUE(MessageBuilder::RunXML(c.sDocument.c_str(), pNetwork));
         EXPECT_FALSE(oGames.GetPendingDocument().GetDocument().GetParseInfo().bErrorOccurred);
     }
-    // A later good document is read as usual.
+    // A later login's good answer is read as usual.
+    pInfos->iNetworkStatus = 1;
     EXPECT_EQ(Process(R"(<R><U><L idu="2"/></U></R>)"), 0u);
     EXPECT_EQ(State(), "status=2 es=0 ds=0 as=0 env= opt57=1 user=2");
 }
@@ -264,11 +280,15 @@ TEST_F(NetworkEnvironmentDocumentTest, CallsThatCannotBeProcessed) {
               HTTPRequest::kDataCannotProcess);
     EXPECT_EQ(pInfos->iNetworkStatus, 0);
     pInfos->iNetworkStatus = 1;
-    EXPECT_EQ(MessageBuilder::ProcessXML(nullptr, 0, 0, true, "", nullptr, pNetwork), HTTPRequest::kDataKeep);
+    EXPECT_EQ(MessageBuilder::ProcessXML(nullptr, 0, 0, false, "", nullptr, pNetwork), HTTPRequest::kDataKeep);
     EXPECT_EQ(MessageBuilder::ProcessXML(nullptr, 4, 0, true, "", nullptr, pNetwork), 0u);
-    // Blanks only: an empty document.
-    EXPECT_EQ(Process("  \n "), 0u);
     EXPECT_EQ(pInfos->iNetworkStatus, 1);
+    // A whole answer without bytes, or of blanks only, ends a pending login as none.
+    EXPECT_EQ(MessageBuilder::ProcessXML(nullptr, 0, 0, true, "", nullptr, pNetwork), 0u);
+    EXPECT_EQ(pInfos->iNetworkStatus, 0);
+    pInfos->iNetworkStatus = 1;
+    EXPECT_EQ(Process("  \n "), 0u);
+    EXPECT_EQ(pInfos->iNetworkStatus, 0);
     // Without a game manager.
     oGames.Init(nullptr);
     pNetwork->SetGameManager(nullptr);
@@ -291,7 +311,9 @@ TEST_F(NetworkEnvironmentDocumentTest, ALargeDocumentIsRead) {
     for (const std::string& line : log.Get()) EXPECT_LT(line.size(), 200u);
 }
 
-// A login posts its form to a real server, whose answer renames the game's user or refuses it.
+// A login posts its form to a real server, whose answer renames the game's user or refuses it. An
+// answer that is no login's (an error document, a blank or broken body) ends the login as none as
+// soon as it has arrived: the idle time-out is a minute, the wait half of that.
 TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
     TemporaryFolder folder;
     const char* login = "ann+bob@site";
@@ -304,7 +326,13 @@ TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
         int iStatus;
         u32 iUser;
         u32 iOption;
-    } cases[] = {{"wrong", NetworkInfos::kNetworkNone, 0, 7}, {password, NetworkInfos::kNetworkAuthenticated, 42, 1}};
+    } cases[] = {{"wrong", NetworkInfos::kNetworkNone, 0, 7},
+                 {"error", NetworkInfos::kNetworkNone, 0, 7},
+                 {"blank", NetworkInfos::kNetworkNone, 0, 7},
+                 {"empty", NetworkInfos::kNetworkNone, 0, 7},
+                 {"broken", NetworkInfos::kNetworkNone, 0, 7},
+                 {password, NetworkInfos::kNetworkAuthenticated, 42, 1}};
+    pNetwork->SetIdleTimeOut(60);
     int request = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sPassword);
@@ -313,7 +341,7 @@ TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
         ASSERT_EQ(pInfos->iNetworkStatus, NetworkInfos::kNetworkPending);
         const auto start = std::chrono::steady_clock::now();
         while (pInfos->iNetworkStatus == NetworkInfos::kNetworkPending &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
             pNetwork->RunOneFrame();
             usleep(1000);
         }
@@ -328,7 +356,7 @@ TEST_F(NetworkEnvironmentDocumentTest, ALoginIsAnsweredWithTheDocument) {
     // The accepted answer named the servers.
     EXPECT_EQ(pInfos->iEnvironmentServerKey, Key("http://127.0.0.1/env"));
     ASSERT_NE(pInfos->GetEnvironnmentServer(), nullptr);
-    EXPECT_STREQ(pInfos->GetEnvironnmentServer()->sSessionText.GetText(), "sid=7;");
+    EXPECT_STREQ(pInfos->GetEnvironnmentServer()->sSessionText.GetText(), "sid=7+a%2Bb;");
     EXPECT_EQ(pInfos->oQMBINServers.GetCount(), 1u);
     EXPECT_STREQ(Kernel::GetInstance()->GetNetworkInfos()->sCurrentUserEnvironmentURL.GetText(),
                  "http://127.0.0.1/env");

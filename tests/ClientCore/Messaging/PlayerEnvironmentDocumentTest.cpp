@@ -106,9 +106,9 @@ TEST(PlayerEnvironmentValues, ValueElementsAreWrittenExactly) {
         const char* sName;
         const char* sBytes;
     } cases[] = {
-        {Number(12.5f), "score", R"(<V t="1" n="score" >12.500000</V>)"},
-        {Table({Number(1), Number(2)}), "list",
-         R"(<V t="4" n="list" ><V t="1" >1.000000</V><V t="1" >2.000000</V></V>)"},
+        {Number(12.5f), "score", R"(<V t="1" n="score" >12.5</V>)"},
+        {Number(1e-07f), "tiny", R"(<V t="1" n="tiny" >1.00000001e-07</V>)"},
+        {Table({Number(1), Number(2)}), "list", R"(<V t="4" n="list" ><V t="1" >1</V><V t="1" >2</V></V>)"},
         {Boolean(true), "", R"(<V t="3" >true</V>)"},
         {Boolean(false), "b", R"(<V t="3" n="b" >false</V>)"},
         {StringValue("hi there"), "s", R"(<V t="2" n="s" >hi there</V>)"},
@@ -174,16 +174,19 @@ TEST(PlayerEnvironmentValues, ValueElementsAreRead) {
     EXPECT_STREQ(MessageBuilder::XMLToAiVariableValue(nullptr, nullptr).GetText(), "");
 }
 
-TEST(PlayerEnvironmentValues, ANumberReadsBackAsTheNearestFloatOfSixDecimals) {
-    Buffer out;
-    const AIVariable tenth = Number(0.1f);
-    MessageBuilder::AiVariableValueToXML(&tenth, "x", &out);
-    EXPECT_EQ(DocumentText(out), R"(<V t="1" n="x" >0.100000</V>)");
-    XMLObject document;
-    ASSERT_TRUE(document.CreateFromString(DocumentText(out).c_str()));
-    AIVariable back;
-    MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement());
-    EXPECT_EQ(back.GetNumberValue(), static_cast<float>(0.100000));
+// Every number reads back as the very float written, however small or large.
+TEST(PlayerEnvironmentValues, ANumberReadsBackEqual) {
+    for (const float number : {0.1f, 1e-07f, -1e-07f, 1.17549435e-38f, 1e-45f, 123456.789f, 16777215.0f,
+                               3.40282347e38f, -0.0f}) {
+        Buffer out;
+        const AIVariable value = Number(number);
+        MessageBuilder::AiVariableValueToXML(&value, "x", &out);
+        XMLObject document;
+        ASSERT_TRUE(document.CreateFromString(DocumentText(out).c_str()));
+        AIVariable back;
+        MessageBuilder::XMLToAiVariableValue(&back, document.GetDocument().RootElement());
+        EXPECT_EQ(back.GetNumberValue(), number) << DocumentText(out);
+    }
 }
 
 TEST_F(PlayerEnvironmentDocumentTest, WholeAndSelectedEnvironmentsAreWrittenExactly) {

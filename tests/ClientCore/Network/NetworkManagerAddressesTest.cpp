@@ -30,6 +30,10 @@ TEST(NetworkManagerAddresses, ServerAddressesSplitIntoHostAndPort) {
         {"host:12ab", "host", 12},
         {"host:x1", "host", 0},
         {"host:1:2", "host", 1},
+        // Beyond the last port nothing wraps onto another one.
+        {"host:65535", "host", 65535},
+        {"host:70000", "host", 0},
+        {"host:99999999999", "host", 0},
         {"", "", 5354},
     };
     for (const auto& c : cases) {
@@ -57,6 +61,7 @@ TEST(NetworkManagerAddresses, URLsSplitIntoHostPortAndScheme) {
         {"host.example.com:81/path", "host.example.com", 81, false, false},
         {"host.example.com", "host.example.com", 80, false, true},
         {"https://h:/x", "h", 0, true, false},
+        {"http://h:70000/x", "h", 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sURL);

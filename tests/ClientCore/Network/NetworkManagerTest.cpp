@@ -1,6 +1,12 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -93,6 +99,45 @@ TEST_F(NetworkManagerTest, AServerAScriptNamesByAddressGetsARecordAndBecomesCurr
     EXPECT_EQ(pC->iCurrentServerKey, Key("host:6000"));
     EXPECT_EQ(pC->iCurrentServerStatus, NetworkInfos::kStatusPending);
     EXPECT_EQ(pK->iServerStatus, KernelInfos::kConnectionStatusPending);
+}
+
+// A server named with a port beyond 65535 gets no port at all: nothing connects to the port the
+// number would wrap onto (70000 - 65536 = 4464), where a listener of 127.0.0.1 waits.
+TEST_F(NetworkManagerTest, APortBeyondTheLastIsRefusedRatherThanWrapped) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(70000 - 65536);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << "127.0.0.1:4464 is taken";
+    ASSERT_EQ(listen(listener, 8), 0);
+    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL, 0) | O_NONBLOCK);
+
+    AddScriptServer(*pK, "127.0.0.1:70000");
+    pK->iCurrentServerID = Key("127.0.0.1:70000");
+    pK->iServerStatus = KernelInfos::kConnectionStatusPending;
+    pManager->RunOneFrame();
+    ASSERT_EQ(pC->oQMBINServers.GetCount(), 1u);
+    EXPECT_EQ(pC->oQMBINServers.GetValueAt(0).iPort, 0);
+    // The connection gives up on a server without a port.
+    QMBINConnectionManager* qmbin = pManager->GetQMBINConnectionManager();
+    const auto start = std::chrono::steady_clock::now();
+    auto gaveUp = [qmbin] {
+        const QMBINRequest* local = qmbin->GetLocalMessageRequest();
+        return !local || local->IsDead();
+    };
+    while (!gaveUp() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        pManager->RunOneFrame();
+        usleep(1000);
+    }
+    EXPECT_TRUE(gaveUp());
+    const int client = accept(listener, nullptr, nullptr);
+    EXPECT_LT(client, 0) << "the server was reached on port 4464";
+    if (client >= 0) close(client);
+    close(listener);
 }
 
 TEST_F(NetworkManagerTest, ServersTheClientFoundReachTheScripts) {

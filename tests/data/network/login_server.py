@@ -5,9 +5,11 @@
 
 listens on a port chosen by the system and prints it on the first line of its output, then answers
 every POST with a network-environment document: a form (read with urllib.parse.parse_qs) whose
-LOGIN and PWD are LOGIN and PASSWORD gets the user id 42, an environment server and a QMBIN
-server; any other form gets the user id "INVALID". Each request's path, cookies and form go to
-RECORD_PREFIX.<n> as JSON. The tests stop the server by its process id.
+LOGIN and PWD are LOGIN and PASSWORD gets the user id 42, an environment server (whose session
+text holds "+" and "%2B") and a QMBIN server; the passwords "error", "blank", "empty" and "broken"
+get an error document, a body of blanks, an empty body and a document cut short; any other form
+gets the user id "INVALID". Each request's path, cookies and form go to RECORD_PREFIX.<n> as
+JSON. The tests stop the server by its process id.
 """
 import http.server
 import json
@@ -15,10 +17,16 @@ import sys
 import urllib.parse
 
 LOGIN, PASSWORD, PREFIX = sys.argv[1], sys.argv[2], sys.argv[3]
-ACCEPTED = (b'<Env><N><ES u="http://127.0.0.1/env" s="sid=7;" m="POST"/>'
+ACCEPTED = (b'<Env><N><ES u="http://127.0.0.1/env" s="sid=7+a%2Bb;" m="POST"/>'
             b'<S n="arena" u="127.0.0.1:6000" s="room"/></N>'
             b'<U><L idu="42"/></U></Env>')
 REFUSED = b'<Env><U><L idu="INVALID"/></U></Env>'
+FAILURES = {
+    "error": b"<error>bad password</error>",
+    "blank": b" \r\n ",
+    "empty": b"",
+    "broken": b'<Env><U><L idu="5"/>',
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,7 +39,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             json.dump({"path": self.path, "cookie": self.headers.get("Cookie", ""), "form": form}, record)
         Handler.count += 1
         ok = form.get("LOGIN") == [LOGIN] and form.get("PWD") == [PASSWORD]
-        answer = ACCEPTED if ok else REFUSED
+        answer = ACCEPTED if ok else FAILURES.get(form.get("PWD", [""])[0], REFUSED)
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(len(answer)))

@@ -1,6 +1,7 @@
 // The connection worker against a QMBIN peer written from the frame tables (tests/data/network/
 // qmbin_peer.py): connecting and logging in, messages both ways, idle pings, giving up on a silent
-// server, leaving it, a LAN host relaying between two clients, a LAN search, and the hand-over of
+// server, a link dropped in the middle of a frame, servers that drop every link, floods of logins
+// and of users, leaving a server, a LAN host relaying between two clients, a LAN search, and the hand-over of
 // received frames between the worker and the frame. Also run under ThreadSanitizer as a program
 // of its own.
 #include <gtest/gtest.h>
@@ -40,6 +41,17 @@ protected:
         for (const std::string& l : lines)
             if (l == line) return true;
         return false;
+    }
+    // The lines of commands (the target field of a system frame) of that number.
+    static size_t CountCommand(const std::vector<std::string>& lines, u32 command) {
+        size_t count = 0;
+        for (const std::string& line : lines) {
+            std::istringstream fields(line);
+            std::string kind;
+            u32 user = 0, target = 0;
+            if (fields >> kind >> user >> target && target == command) ++count;
+        }
+        return count;
     }
     static bool StartsWith(const std::vector<std::string>& lines, size_t index, const std::string& start) {
         return lines.size() > index && lines[index].rfind(start, 0) == 0;
@@ -126,6 +138,116 @@ TEST_F(QMBINWorkerTest, ASilentServerIsPingedThenGivenUpAfterThreeIdleChecks) {
         EXPECT_NE(pManager->GetLocalMessageRequest(), nullptr);
         EXPECT_EQ(pNetwork->GetNetworkInfos()->iCurrentServerKey, 0u);
     }
+}
+
+// A server that drops the link in the middle of its answer: the next connection starts with none
+// of that frame, logs in again before anything else, and the identifier it is given is the one the
+// client keeps.
+TEST_F(QMBINWorkerTest, ALinkDroppedMidFrameLogsInAgainOnTheNextConnection) {
+    TemporaryFolder folder;
+    const std::string login = std::string("\x02\x55", 2) + U32Bytes(1);
+    // 22 bytes of a 41-byte answer, then the close.
+    const std::string cut = Frame('Y', 1, 4096, login + U32Bytes(66) + std::string(14, 'x'), "QMS3").substr(0, 22);
+    ScriptedServer peer(
+        "qmbin_peer.py",
+        {"server", Script(folder, R"({"connections": [{"on": {"4096": [["raw", ")" + Hex(cut) + R"("], ["close"]]}},
+                                                      {"on": {"4096": [["Y", 1, 4096, ")" +
+                                                                               Hex(login + U32Bytes(77)) + R"("]]}}]})")},
+        folder);
+    ASSERT_GT(peer.GetPort(), 0);
+    pNetwork->SetIdleTimeOut(1);
+    pManager->SetLastPingDelay(0.05f);
+    pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+    ASSERT_TRUE(RunUntil([&] { return pGame->GetDefaultPlayerID() == 77; }, 30)) << Users();
+    EXPECT_EQ(Users(), "77L");
+    EXPECT_TRUE(StartsWith(Lines(peer, 0), 0, "T 1 4096 ")) << peer.Request(0);
+    EXPECT_TRUE(StartsWith(Lines(peer, 1), 0, "T 1 4096 ")) << peer.Request(1);
+    // The answer on the second connection was read whole: no third connection was needed.
+    EXPECT_TRUE(Lines(peer, 2).empty()) << peer.Request(2);
+    EXPECT_EQ(pManager->GetBufferRequestForUser(77), pManager->GetLocalMessageRequest());
+}
+
+// A server that closes every link it accepts, or announces a frame longer than any may be, is
+// connected to again only after the reconnection wait (the idle time-out), twice, and then given up
+// on: three connections in all, where the link used to be reopened on every pass of the worker.
+TEST_F(QMBINWorkerTest, AServerThatDropsEveryLinkIsTriedAgainOnlyAfterTheWait) {
+    const std::string tooLong =
+        std::string("QMS3Y", 5) + U32Bytes(ClientCore::QMBINFrame::kMaxPayloadSize + 1) + U32Bytes(1) + U32Bytes(4096);
+    const struct {
+        const char* sWhat;
+        std::string sScript;
+    } cases[] = {
+        {"accepts and closes", R"({"greet": [["close"]]})"},
+        {"announces an oversized frame", R"({"greet": [["raw", ")" + Hex(tooLong) + R"("]]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sWhat);
+        TemporaryFolder folder;
+        ScriptedServer peer("qmbin_peer.py", {"server", Script(folder, c.sScript)}, folder);
+        ASSERT_GT(peer.GetPort(), 0);
+        // The peer makes one record file per connection it accepts.
+        auto connections = [&] {
+            int n = 0;
+            while (access((folder / ("record." + std::to_string(n))).c_str(), F_OK) == 0) ++n;
+            return n;
+        };
+        pNetwork->SetIdleTimeOut(1);
+        pManager->SetLastPingDelay(0.05f);
+        pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+        ASSERT_TRUE(RunUntil([&] { return !pManager->IsRunning() || connections() > 3; }));
+        EXPECT_FALSE(pManager->IsRunning());
+        // The peer may record the last connection after the worker has gone.
+        RunUntil([&] { return connections() >= 3; }, 10);
+        EXPECT_EQ(connections(), 3);
+        pManager->SetHost("", 0xFFFF);
+    }
+}
+
+// A client that sends 3,000 logins to a host is given identifiers for its first few users only;
+// the others are dropped and never reach the host's tables.
+TEST_F(QMBINWorkerTest, AHostGivesAClientItsFewUsersOnly) {
+    const unsigned short port = FreePort();
+    pManager->CreateHost(port);
+    ASSERT_TRUE(pManager->IsHostMode());
+    const std::string login =
+        R"(["T", 1, 4096, ")" + Hex(std::string(1, '\x02') + U32Bytes(oGames.GetGameKey())) + R"("],)";
+    std::string logins;
+    for (int i = 0; i < 3000; ++i) logins += login;
+    TemporaryFolder folder;
+    // A ping after the logins: its answer shows that the host has read them all.
+    ScriptedServer client("qmbin_peer.py",
+                          {"client", std::to_string(port),
+                           Script(folder, R"({"greet": [)" + logins + R"(["T", 1, 256, ""]]})")},
+                          folder);
+    ASSERT_TRUE(RunUntil([&] { return CountCommand(Lines(client, 0), 512) > 0; })) << client.Request(0);
+    ASSERT_EQ(pManager->GetConnectionCount(), 3u);
+    EXPECT_EQ(pManager->GetAssignedUserCount(pManager->GetConnectionAt(2)), QMBINConnectionManager::kMaxUsersPerClient);
+    EXPECT_EQ(CountCommand(Lines(client, 0), 4096), QMBINConnectionManager::kMaxUsersPerClient);
+}
+
+// A server that announces 32,000 users with their scenes (command 16) brings no more than a
+// session's share of them into the client's game.
+TEST_F(QMBINWorkerTest, AServerBringsAClientABoundedNumberOfUsers) {
+    std::string scenes;
+    for (u32 i = 0; i < 32000; ++i)
+        scenes += R"(["Y", )" + std::to_string(100 + i) + R"(, 16, ")" + Hex(U32Bytes(5)) + R"("],)";
+    TemporaryFolder folder;
+    // A pong after the scenes: its delay shows that the client has read them all.
+    ScriptedServer peer("qmbin_peer.py",
+                        {"server", Script(folder, R"({"greet": [)" + scenes + R"(["Y", 1, 512, ""]]})")}, folder);
+    ASSERT_GT(peer.GetPort(), 0);
+    ChooseServer();
+    pManager->SetLastPingDelay(0.05f);
+    pManager->SetHost("127.0.0.1", static_cast<unsigned short>(peer.GetPort()));
+    ASSERT_TRUE(RunUntil([&] { return pManager->GetLastPingDelay() != 0.05f; }))
+        << pGame->GetPlayerCount() << " users, ping " << pManager->GetLastPingDelay() << ", running "
+        << pManager->IsRunning() << ", received " << Lines(peer, 0).size() << " frames";
+    EXPECT_EQ(pManager->GetAssignedUserCount(pManager->GetLocalMessageRequest()),
+              QMBINConnectionManager::kMaxUsersPerServer);
+    EXPECT_EQ(pGame->GetPlayerCount(), 1 + QMBINConnectionManager::kMaxUsersPerServer);
+    EXPECT_EQ(pGame->GetPlayer(100)->GetSceneID(), 5u);
+    EXPECT_FALSE(pGame->GetPlayer(100)->IsLocal());
+    EXPECT_EQ(pGame->GetLocalPlayerCount(), 1u);
 }
 
 TEST_F(QMBINWorkerTest, AHostRelaysMessagesBetweenTwoClients) {
