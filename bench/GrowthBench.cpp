@@ -6,7 +6,9 @@
 // released, scene save and load, a save past its reserve, a localisation file load, string
 // appends, the resources a scene refers to listed, resources put on the factory's load-pending
 // list, temporary resources released oldest first, and named resources registered and released;
-// last, a standard hash map under the named resources' access pattern, for scale.
+// a standard hash map under the named resources' access pattern, for scale; last, at 4k and 32k,
+// lookups of names no temporary resource bears and a game file body with long reference lists
+// loaded.
 //
 // The measured part of every case runs inside Measured, so that an instruction count can be taken
 // of that part alone (bench/growth_table.sh gives callgrind --toggle-collect its name).
@@ -20,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -428,6 +432,61 @@ static void BM_GrowthPersistentResources(benchmark::State& state) {
     SetCounters(state);
 }
 
+// count temporary resources listed under names of their own (untimed), then count lookups of
+// names none of them bears, as a game asks again and again whether a resource it names is loaded:
+// 256 names in turn, so that what grows with the size is the number of temporary resources alone.
+static void BM_GrowthTemporaryResourceMiss(benchmark::State& state) {
+    QuietKernel kernel;
+    ResourceFactory* factory = kernel->GetResourceFactory();
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<Resource*> resources(count);
+    std::vector<String> missing(256);
+    for (u32 i = 0; i < count; ++i) {
+        resources[i] = PendingResource::Make();
+        resources[i]->SetName(String(("Chunk " + std::to_string(i)).c_str()));
+        factory->AddTemporaryResource(resources[i]);
+    }
+    for (u32 i = 0; i < missing.size(); ++i) missing[i] = String(("Missing " + std::to_string(i)).c_str());
+    u32 found = 0;
+    for (auto _ : state) {
+        Measured([&] {
+            for (u32 i = 0; i < count; ++i)
+                found += factory->IsResourceLoaded(Resource::kTypeSound, missing[i % missing.size()], String());
+        });
+    }
+    if (found != 0 || !factory->IsResourceLoaded(Resource::kTypeSound, resources[count - 1]->GetName(), String()))
+        state.SkipWithError("the lookups do not answer as the lists hold");
+    for (Resource* resource : resources) resource->Release();
+    SetCounters(state);
+}
+
+// A game file body listing count additional resources and count additional models, loaded.
+static void BM_GrowthGameFileLists(benchmark::State& state) {
+    QuietKernel kernel;
+    const u32 count = static_cast<u32>(state.range(0));
+    Game* game = kernel->GetGameFactory()->CreateEmptyGame();
+    for (u32 i = 0; i < count; ++i) {
+        game->AddAdditionalResourceReference(Resource::kTypeTexture,
+                                             String(("Textures/T" + std::to_string(i)).c_str()));
+        game->AddAdditionalObjectModelReference(String(("Models/M" + std::to_string(i)).c_str()));
+    }
+    File file;
+    // Opened for writing into memory only: never closed, so nothing reaches the disk.
+    file.OpenForSave("/tmp/velmora_growthbench_game", true, 1 << 20);
+    game->Save(file);
+    for (auto _ : state) {
+        Measured([&] {
+            file.SetPosition(0);
+            benchmark::DoNotOptimize(game->Load(file, Game::kFileVersion));
+        });
+    }
+    if (game->GetAdditionalResourceReferences().GetCount() != count ||
+        game->GetAdditionalObjectModelReferences().GetCount() != count)
+        state.SkipWithError("the lists do not load whole");
+    game->Release();
+    SetCounters(state);
+}
+
 // The named resources' access pattern without the engine: count names added to a standard
 // unordered map and removed again in the same order. Its ratios are what random access into a
 // table that outgrows the processor's caches costs on this machine, against which the rows above
@@ -477,3 +536,7 @@ VELMORA_GROWTH(BM_GrowthTemporaryResourceRelease);
 VELMORA_GROWTH(BM_GrowthPersistentResources);
 VELMORA_GROWTH(BM_GrowthProcessingFlush);
 VELMORA_GROWTH(BM_GrowthStandardHashMap);
+// At 4k and 32k.
+#define VELMORA_GROWTH_4K_32K(name) BENCHMARK(name)->Arg(1 << 12)->Arg(1 << 15)->Unit(benchmark::kMillisecond)
+VELMORA_GROWTH_4K_32K(BM_GrowthTemporaryResourceMiss);
+VELMORA_GROWTH_4K_32K(BM_GrowthGameFileLists);

@@ -250,7 +250,7 @@ void GameManager::MarkMissingVariables(GamePlayer* user, const String* pattern) 
 bool GameManager::GetGamePlayerEnvironment(GamePlayer* user, const String& environmentName) {
     if (!user) return false;
     RefreshNetworkInfos();
-    while (user->GetEnvironmentVariableCount() > 0) user->RemoveEnvironmentVariableAt(0);
+    user->RemoveAllEnvironmentVariables();
     const ServerInfos* server = GetEnvironmentServer();
     if (IsServerUsable(server)) return SendRemoteEnvironmentLoad(user, environmentName, nullptr);
     // A server named without an address: nothing is stored anywhere.

@@ -45,6 +45,14 @@ Resource::~Resource() {
         factory->RemoveTemporaryResource(this);
 }
 
+void Resource::SetName(const String& name) {
+    // The factory counts its listed temporary resources by name.
+    if (iTemporaryIndex != kInvalidIndex) {
+        if (ResourceFactory* factory = GetFactory()) factory->RenameTemporaryResource(this, name);
+    }
+    sName = name;
+}
+
 ResourceFactory* Resource::GetFactory() const { return Kernel::GetInstance()->GetResourceFactory(); }
 
 String Resource::GetLoadedDataProfileName() const { return Kernel::GetInstance()->GetStartupDataProfileUID(); }

@@ -91,7 +91,7 @@ public:
     virtual bool FinishReload() { return true; }
     virtual bool StartSave() { return true; }
     virtual bool FinishSave() { return true; }
-    virtual void SetName(const String& name) { sName = name; }
+    virtual void SetName(const String& name);
     virtual bool CheckIntegrity(bool) { return true; }
     // Copies the resource under another name; the base cannot.
     virtual bool Duplicate(const String&) const { return false; }

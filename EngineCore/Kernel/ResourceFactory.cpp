@@ -79,6 +79,7 @@ Resource* ResourceFactory::SearchResource(Resource::Type type, const String& nam
     if (type < kTypeCount) {
         if (Resource* const* named = aPersistent[type].Find(name)) return *named;
     }
+    if (!hTemporaryNames.Find(name)) return nullptr;
     for (const ResourceList& list : aTemporary) {
         for (Resource* resource : list) {
             if (resource && resource->GetName() == name) return resource;
@@ -162,7 +163,9 @@ void ResourceFactory::AddTemporaryResource(Resource* resource) {
     ResourceList* list = GetTemporaryList(resource->GetType());
     if (!list || IsTemporaryListed(*list, resource)) return;
     const u32 index = list->Add(resource);
-    if (index != kInvalidIndex) resource->iTemporaryIndex = index;
+    if (index == kInvalidIndex) return;
+    resource->iTemporaryIndex = index;
+    CountTemporaryName(resource->GetName());
 }
 
 void ResourceFactory::RemovePersistantResource(Resource* resource) {
@@ -186,6 +189,7 @@ void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
     if (!list || !IsTemporaryListed(*list, resource)) return;
     (*list)[resource->iTemporaryIndex] = nullptr;
     resource->iTemporaryIndex = kInvalidIndex;
+    UncountTemporaryName(resource->GetName());
     u32& holes = aTemporaryHoles[type];
     ++holes;
     u32 end = list->GetCount();
@@ -193,6 +197,25 @@ void ResourceFactory::RemoveTemporaryResource(Resource* resource) {
     holes -= list->GetCount() - end;
     list->RemoveAt(end, list->GetCount() - end);
     if (holes * 2 > list->GetCount()) CompactTemporaryList(type);
+}
+
+void ResourceFactory::RenameTemporaryResource(const Resource* resource, const String& name) {
+    const ResourceList* list = resource->GetType() < kTypeCount ? &aTemporary[resource->GetType()] : nullptr;
+    if (!list || !IsTemporaryListed(*list, resource)) return;
+    UncountTemporaryName(resource->GetName());
+    CountTemporaryName(name);
+}
+
+void ResourceFactory::CountTemporaryName(const String& name) {
+    if (u32* count = hTemporaryNames.Find(name))
+        ++*count;
+    else
+        hTemporaryNames.Add(name, 1u);
+}
+
+void ResourceFactory::UncountTemporaryName(const String& name) {
+    u32* count = hTemporaryNames.Find(name);
+    if (count && --*count == 0) hTemporaryNames.Remove(name);
 }
 
 bool ResourceFactory::IsTemporaryListed(const ResourceList& list, const Resource* resource) {
@@ -249,6 +272,7 @@ void ResourceFactory::ReleaseAllResources() {
                 continue;
             }
             resource->iTemporaryIndex = kInvalidIndex;
+            UncountTemporaryName(resource->GetName());
             resource->Release();
         }
         // The names are taken in key order, last first; one whose resource went away meanwhile is

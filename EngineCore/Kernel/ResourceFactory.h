@@ -67,6 +67,9 @@ public:
     // Constant time (amortised): removing any number of temporary resources in any order costs
     // time in proportion to their number.
     void RemoveTemporaryResource(Resource* resource);
+    // Keeps the count of listed temporary names right when a listed resource takes another name
+    // (Resource::SetName calls it before the change).
+    void RenameTemporaryResource(const Resource* resource, const String& name);
     // Copies the source's file (an AI model copies itself) and loads the copy; null for equal names.
     Resource* DuplicatePersistantResource(Resource::Type type, const String& sourceName, const String& targetName);
     // Releases one reference of every registered resource and empties every table and list.
@@ -133,12 +136,18 @@ private:
     static bool IsTemporaryListed(const ResourceList& list, const Resource* resource);
     // Closes the holes of a temporary list in one pass, keeping the order of its resources.
     void CompactTemporaryList(u32 type);
+    // One more (fewer) listed temporary resource of that name.
+    void CountTemporaryName(const String& name);
+    void UncountTemporaryName(const String& name);
 
     // The temporary resources of each type in the order they were listed. A removed one leaves a
     // hole (null): the holes at the end go at once, the others in one pass once they make up half
     // of the list, so that no removal moves the list's tail.
     ResourceList aTemporary[kTypeCount];
     u32 aTemporaryHoles[kTypeCount] = {};
+    // How many listed temporary resources bear each name, of every type: a search for a name
+    // none bears skips the lists.
+    StringHashMap<u32, Memory::kCategoryResources> hTemporaryNames;
     // The named resources of each type under the name each was added with.
     ResourceTable aPersistent[kTypeCount];
     ResourceList aLoadPending;

@@ -4,6 +4,7 @@
 
 #include "EngineCore/Kernel/HostCallback.h"
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
+#include "EngineCore/LowLevel/Core/Containers/OffsetArray.h"
 #include "EngineCore/LowLevel/Core/Containers/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Strings/String.h"
 
@@ -27,7 +28,9 @@ public:
         kTypeHashtable = 6,
         kTypeXML = 7
     };
-    typedef Array<AIVariable, 0> Table;
+    // Removing the first element or inserting one before it costs the same however long the
+    // table is: the storage keeps spare slots before the first element.
+    typedef OffsetArray<AIVariable, 0> Table;
     typedef StringHashTable<AIVariable, 0> Hashtable;
 
     // Finds an object of the running game by scene ID (0: among the objects outside any scene)

@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/ResourceFactory.h"
+#include "EngineCore/Kernel/ResourceRef.h"
+#include "EngineCore/LowLevel/Core/Containers/StringHashMap.h"
 #include "EngineCore/LowLevel/Core/Files/File.h"
 #include "EngineCore/LowLevel/Core/System/Log.h"
 
@@ -165,6 +167,8 @@ bool Game::LoadAdditionalResourcesReferences(File& file, u8 version) {
     if (version < kResourcesVersion) return true;
     aAdditionalResourceReferences.RemoveAll();
     const u32 count = ReadCount(file, kResourceSize);
+    // Repeats are dropped through an index, not by a search of the list.
+    ResourceRefList listed;
     for (u32 i = 0; i < count; ++i) {
         u8 type = 0;
         String name;
@@ -173,7 +177,8 @@ bool Game::LoadAdditionalResourcesReferences(File& file, u8 version) {
             Log::Warning(Log::kCategoryLoadSave, kInvalidFileReference);
             continue;
         }
-        AddAdditionalResourceReference(static_cast<Resource::Type>(type), name);
+        const ResourceRef reference(type, name);
+        if (listed.Add(reference)) aAdditionalResourceReferences.Add(reference);
     }
     return true;
 }
@@ -188,6 +193,7 @@ bool Game::LoadAdditionalModelsReferences(File& file, u8 version) {
     if (version < kModelsVersion) return true;
     aAdditionalObjectModelReferences.RemoveAll();
     const u32 count = ReadCount(file, kNameSize);
+    StringHashMap<bool, Memory::kCategoryMisc> listed;
     for (u32 i = 0; i < count; ++i) {
         String name;
         file >> name;
@@ -195,7 +201,7 @@ bool Game::LoadAdditionalModelsReferences(File& file, u8 version) {
             Log::Warning(Log::kCategoryLoadSave, kInvalidFileReference);
             continue;
         }
-        AddAdditionalObjectModelReference(name);
+        if (listed.Add(name, true)) aAdditionalObjectModelReferences.Add(name);
     }
     return true;
 }
@@ -271,6 +277,7 @@ bool Game::LoadReferencedNativePlugins(File& file, u8 version) {
     aNativePluginReferences.RemoveAll();
     file.BeginReadSection();
     const u32 count = ReadCount(file, kNameSize);
+    StringHashMap<bool, Memory::kCategoryMisc> listed;
     for (u32 i = 0; i < count; ++i) {
         String name;
         file >> name;
@@ -278,7 +285,7 @@ bool Game::LoadReferencedNativePlugins(File& file, u8 version) {
             Log::Warning(Log::kCategoryLoadSave, "Invalid native plugin reference, discarding it");
             continue;
         }
-        AddNativePluginReference(name);
+        if (listed.Add(name, true)) aNativePluginReferences.Add(name);
     }
     file.EndReadSection();
     return true;

@@ -232,6 +232,39 @@ TEST_F(ResourceFactoryTest, TemporaryNamesAndCrossTypeSearch) {
     pFactory->ReleaseAllResources();
 }
 
+// A name borne by temporary resources of several types is found in the lists' order (type after
+// type, then listing order) whatever the order they took it in; a name is found while any listed
+// resource bears it and no longer once the last one leaves or takes another name.
+TEST_F(ResourceFactoryTest, TemporaryNameLookupFollowsTheLists) {
+    Resource* sound = pFactory->CreateTemporaryResource(Resource::kTypeSound);
+    Resource* texture = pFactory->CreateTemporaryResource(Resource::kTypeTexture);
+    Resource* clip = pFactory->CreateGenericResource(Resource::kTypeAnimClip);
+    auto search = [&](const char* name) {
+        return pFactory->SearchResource(Resource::kTypeSound, String(name), kNoProfile);
+    };
+    sound->SetName(String("Shared"));
+    clip->SetName(String("Shared"));  // named before it is listed
+    pFactory->AddTemporaryResource(clip);
+    EXPECT_EQ(search("Shared"), clip);
+    texture->SetName(String("Shared"));
+    EXPECT_EQ(search("Shared"), texture);
+    EXPECT_EQ(search("Temporary resource 1"), nullptr);
+    texture->SetName(String("Other"));
+    EXPECT_EQ(search("Other"), texture);
+    EXPECT_EQ(search("Shared"), clip);
+    clip->Release();
+    EXPECT_EQ(search("Shared"), sound);
+    sound->Release();
+    EXPECT_EQ(search("Shared"), nullptr);
+    EXPECT_FALSE(pFactory->IsResourceLoaded(Resource::kTypeSound, String("Shared"), kNoProfile));
+    pFactory->ReleaseAllResources();
+    EXPECT_EQ(search("Other"), nullptr);
+    Resource* again = pFactory->CreateTemporaryResource(Resource::kTypeSound);
+    again->SetName(String("Other"));
+    EXPECT_EQ(search("Other"), again);
+    again->Release();
+}
+
 // Temporary resources leave their list in any order while the others keep the order they were
 // listed in: the dump, the first-of-a-name lookup and later additions see that order, the count
 // follows, a resource listed twice is held once, and releasing everything releases each once.

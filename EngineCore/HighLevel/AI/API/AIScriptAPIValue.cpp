@@ -230,15 +230,16 @@ void ReleaseAIScriptXMLNode(XMLNode* node) {
     KeepOrFree(node, AIStack::kHandleXMLElement);
 }
 
+void ReleaseAIScriptXMLChildAt(XMLNode& parent, u32 index) {
+    if (XMLNode* child = parent.DetachChildAt(index)) KeepOrFree(child, AIStack::kHandleXMLElement);
+}
+
 void ReleaseAIScriptXMLAttribute(XMLNode& owner, XMLAttr* attribute) {
     if (attribute && owner.DetachAttr(attribute)) KeepOrFree(attribute, AIStack::kHandleXMLAttribute);
 }
 
 void ReleaseAIScriptXMLTree(XMLNode& document) {
-    while (XMLNode* node = document.LastChild()) {
-        if (!document.DetachChild(node)) return;
-        KeepOrFree(node, AIStack::kHandleXMLElement);
-    }
+    while (document.GetChildCount() > 0) ReleaseAIScriptXMLChildAt(document, document.GetChildCount() - 1);
 }
 
 bool AssignAIScriptValue(AIVariable& variable, const AIScriptValue& value) {

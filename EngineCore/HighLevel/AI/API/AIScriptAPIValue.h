@@ -68,11 +68,12 @@ void ReleaseAIScriptValue(AIVariable& value);
 void EmptyAIScriptTable(AIVariable::Table& table);
 void EmptyAIScriptHashtable(AIVariable::Hashtable& hashtable);
 
-// Take an XML node out of its parent (when it has one), the attribute out of owner, or every
-// top-level node out of a document, and free them; while the current game's script runtime has
+// Take an XML node out of its parent (when it has one), the child at index out of parent, the
+// attribute out of owner, or every top-level node out of a document, and free them; while the current game's script runtime has
 // temporary handles they are kept, detached, until those handles are cleared, so that a handle on
 // them or on anything below them stays valid for the rest of the script call.
 void ReleaseAIScriptXMLNode(XMLNode* node);
+void ReleaseAIScriptXMLChildAt(XMLNode& parent, u32 index);
 void ReleaseAIScriptXMLAttribute(XMLNode& owner, XMLAttr* attribute);
 void ReleaseAIScriptXMLTree(XMLNode& document);
 

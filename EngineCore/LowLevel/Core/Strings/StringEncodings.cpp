@@ -251,6 +251,34 @@ int ScanCodePoint(const IntegerConversion& conversion, const char* text, const c
     return 0;
 }
 
+// How many characters of the text one scan of a UTF-8 escape sees at most: far more than any
+// escape a game writes, few enough that the C library's measure of its input stays cheap.
+constexpr u32 kUTF8ScanWindow = 255;
+
+// One sscanf of the working format at text, count characters before its end, into a value of the
+// conversion's type, storing the code point and the characters consumed; returns what sscanf
+// returns. The scan is given a copy of the
+// first kUTF8ScanWindow characters, since sscanf measures all of its input first. The copy's end
+// can only change the outcome where the scan reached it (the input ended, a conversion ran to it,
+// or a number's sign or "0x" prefix stood last); the scan is then made again on the text itself.
+int ScanUTF8Escape(const IntegerConversion& conversion, const char* text, u32 count, const char* scanFormat,
+                   unsigned int& codePoint, int& consumed) {
+    auto scan = [&](const char* input) {
+        consumed = -1;
+        return ScanCodePoint(conversion, input, scanFormat, codePoint, consumed);
+    };
+    if (count <= kUTF8ScanWindow) return scan(text);
+    char window[kUTF8ScanWindow + 1];
+    std::memcpy(window, text, kUTF8ScanWindow);
+    window[kUTF8ScanWindow] = 0;
+    const int converted = scan(window);
+    const char last = window[kUTF8ScanWindow - 1];
+    const bool reachedEnd = converted == EOF ||
+                            (converted >= 1 && (consumed < 0 || static_cast<u32>(consumed) >= kUTF8ScanWindow - 8)) ||
+                            (converted == 0 && last != 0 && std::strchr("xX+-", last));
+    return reachedEnd ? scan(text) : converted;
+}
+
 }  // namespace
 
 template <class Coder>
@@ -311,7 +339,7 @@ String String::UTF8Encode(const char* format) const {
             unsigned int codePoint = 0;
             int converted = 0;
             if (!leadIsLiteral || text[p] == lead)
-                converted = ScanCodePoint(conversion, text + p, scanFormat, codePoint, consumed);
+                converted = ScanUTF8Escape(conversion, text + p, count - p, scanFormat, codePoint, consumed);
             // Only a whole escape counts: a conversion followed by a mismatch leaves the text.
             if (converted >= 1 && consumed > 0 && static_cast<u32>(consumed) <= count - p) {
                 out.PutUTF8(codePoint);

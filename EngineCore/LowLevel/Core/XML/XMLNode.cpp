@@ -46,14 +46,29 @@ XMLNode* XMLNode::NextSiblingElement(const char* name) const {
     if (index < 0) return nullptr;
     const NodeList& siblings = pParent->aChildren;
     for (u32 i = static_cast<u32>(index) + 1; i < siblings.GetCount(); ++i) {
-        if (!name || !*name || NameIs(siblings[i]->sName, name)) return siblings[i];
+        if (!name || !*name || NameIs(siblings[i]->sName, name)) {
+            pParent->iChildHint = i;
+            return siblings[i];
+        }
     }
     return nullptr;
 }
 
 s32 XMLNode::Find(const XMLNode* child) const {
-    for (u32 i = 0; i < aChildren.GetCount(); ++i) {
-        if (aChildren[i] == child) return static_cast<s32>(i);
+    const u32 count = aChildren.GetCount();
+    if (!child || count == 0) return -1;
+    // Outwards from the child last placed, found or stepped to: a walk asks for the next child,
+    // and an edit moves the children after it by one place.
+    const u32 start = iChildHint < count ? iChildHint : count - 1;
+    for (u32 step = 0; step <= start || start + step < count; ++step) {
+        u32 index = kInvalidIndex;
+        if (start + step < count && aChildren[start + step] == child)
+            index = start + step;
+        else if (step > 0 && step <= start && aChildren[start - step] == child)
+            index = start - step;
+        if (index == kInvalidIndex) continue;
+        iChildHint = index;
+        return static_cast<s32>(index);
     }
     return -1;
 }
@@ -214,6 +229,7 @@ XMLNode* XMLNode::Attach(XMLNode* node, u32 index) {
                                                       : aChildren.InsertAt(index, node);
     if (!added) return nullptr;
     node->pParent = this;
+    iChildHint = index < aChildren.GetCount() ? index : aChildren.GetCount() - 1;
     return node;
 }
 
@@ -246,6 +262,7 @@ XMLNode* XMLNode::ReplaceChild(XMLNode* old, XMLNode* node) {
     if (!sValue.IsEmpty()) return nullptr;
     aChildren[static_cast<u32>(index)] = node;
     node->pParent = this;
+    iChildHint = static_cast<u32>(index);
     Free(old);
     return node;
 }
@@ -265,8 +282,13 @@ bool XMLNode::RemoveChildAt(u32 index) {
 
 XMLNode* XMLNode::DetachChild(XMLNode* child) {
     const s32 index = child ? Find(child) : -1;
-    if (index < 0) return nullptr;
-    aChildren.RemoveAt(static_cast<u32>(index));
+    return index < 0 ? nullptr : DetachChildAt(static_cast<u32>(index));
+}
+
+XMLNode* XMLNode::DetachChildAt(u32 index) {
+    if (index >= aChildren.GetCount()) return nullptr;
+    XMLNode* child = aChildren[index];
+    aChildren.RemoveAt(index);
     child->pParent = nullptr;
     return child;
 }

@@ -31,8 +31,8 @@ public:
     // Deepest nesting the parser, the writer and the copies accept (the document node excluded).
     static constexpr u32 kMaxDepth = 512;
 
-    XMLNode() : eKind(kKindElement), pParent(nullptr) {}
-    explicit XMLNode(const char* name) : sName(name), eKind(kKindElement), pParent(nullptr) {}
+    XMLNode() : eKind(kKindElement), pParent(nullptr), iChildHint(0) {}
+    explicit XMLNode(const char* name) : sName(name), eKind(kKindElement), pParent(nullptr), iChildHint(0) {}
     ~XMLNode() { Close(); }
     XMLNode(const XMLNode&) = delete;
     XMLNode& operator=(const XMLNode&) = delete;
@@ -57,7 +57,9 @@ public:
     XMLNode* NextSiblingElement(const char* name) const;
     XMLNode* Parent() { return pParent; }
     const XMLNode* Parent() const { return pParent; }
-    // Index of child, or -1.
+    // Index of child, or -1. Looked for outwards from the child last placed, found or stepped to,
+    // so that walking or editing a long list of children does not search it from its start each
+    // time; child is only compared, never read.
     s32 Find(const XMLNode* child) const;
     // First descendant of that name, depth first in document order (never this node).
     XMLNode* Find(const char* name) const;
@@ -116,6 +118,8 @@ public:
     bool RemoveChildAt(u32 index);
     // Takes child out of the list and unlinks it; the caller owns it then. Null when not found.
     XMLNode* DetachChild(XMLNode* child);
+    // The same for the child at index; null past the last child.
+    XMLNode* DetachChildAt(u32 index);
     // The same operations with a deep copy of src (null when the copy cannot be made).
     XMLNode* AppendChild(const XMLNode& src);
     XMLNode* InsertEndChild(const XMLNode& src) { return AppendChild(src); }
@@ -162,6 +166,8 @@ protected:
     AttrList aAttributes;
     NodeList aChildren;
     String sValue;
+    // The index of the child last placed, found or stepped to: where Find starts.
+    mutable u32 iChildHint;
 
 private:
     bool WriteXML(Buffer& out, XMLDisplayOptions* options, u32 levels) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -185,9 +186,10 @@ TEST_F(GameFileTest, BadTagsFailTheLoad) {
 TEST_F(GameFileTest, EmptyAndDuplicateEntriesAreDropped) {
     GamContent content = FullContent();
     content.aScenes.push_back({"", 0});
-    content.aResources.push_back({1, ""});
-    content.aModels = {"Crate", "", "Crate"};
-    content.aPlugins = {"Ads", "", "Ads"};
+    // Repeats anywhere in the lists; the first of each keeps its place.
+    content.aResources = {{1, "Wall"}, {12, "Boom"}, {1, ""}, {12, "Wall"}, {1, "Wall"}, {12, "Boom"}};
+    content.aModels = {"Crate", "", "Barrel", "Crate", "Box", "Barrel"};
+    content.aPlugins = {"Ads", "", "Physics", "Ads"};
     content.aAIModels = {"", "Brain", "Unknown", "Brain"};
     Game* game = LoadGame("Demo", GamFile(content, 18));
     ASSERT_NE(game, nullptr);
@@ -195,9 +197,12 @@ TEST_F(GameFileTest, EmptyAndDuplicateEntriesAreDropped) {
     EXPECT_EQ(std::count(Warnings().begin(), Warnings().end(), "Invalid file reference, discarding it"), 2);
     EXPECT_TRUE(HasWarning("Invalid native plugin reference, discarding it"));
     EXPECT_EQ(game->GetReferencedSceneCount(), 2u);
-    EXPECT_EQ(game->GetAdditionalResourceReferences().GetCount(), 2u);
-    EXPECT_EQ(Names(game->GetAdditionalObjectModelReferences()), std::vector<std::string>{"Crate"});
-    EXPECT_EQ(Names(game->GetNativePluginReferences()), std::vector<std::string>{"Ads"});
+    std::vector<std::pair<int, std::string>> resources;
+    for (const ResourceRef& reference : game->GetAdditionalResourceReferences())
+        resources.push_back({reference.iType, reference.sName.GetText()});
+    EXPECT_EQ(resources, (std::vector<std::pair<int, std::string>>{{1, "Wall"}, {12, "Boom"}, {12, "Wall"}}));
+    EXPECT_EQ(Names(game->GetAdditionalObjectModelReferences()), (std::vector<std::string>{"Crate", "Barrel", "Box"}));
+    EXPECT_EQ(Names(game->GetNativePluginReferences()), (std::vector<std::string>{"Ads", "Physics"}));
     EXPECT_EQ(game->GetDefaultPlayerAIModelCount(), 1u);
     game->Release();
 }

@@ -14,6 +14,7 @@
 #include "EngineCore/LowLevel/Core/Digests/Md5.h"
 #include "EngineCore/LowLevel/Core/Digests/Sha1.h"
 #include "EngineCore/LowLevel/Core/Strings/ScopedCLocale.h"
+#include "EngineCore/LowLevel/Core/Strings/TextSearch.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -42,12 +43,28 @@ String Mapped(StringView text, int (*map)(int)) {
 }
 }  // namespace
 
+thread_local StringView AIScriptAPIString::oHeldText;
+thread_local u32 AIScriptAPIString::iHeldLength = kInvalidIndex;
+
+void AIScriptAPIString::HoldText(StringView text) {
+    oHeldText = text;
+    iHeldLength = kInvalidIndex;
+}
+
+u32 AIScriptAPIString::MeasureText(StringView text) {
+    const bool held = !oHeldText.IsEmpty() && text.GetText() == oHeldText.GetText() &&
+                      text.GetCharCount() == oHeldText.GetCharCount();
+    if (!held) return Length(text);
+    if (iHeldLength == kInvalidIndex) iHeldLength = Length(text);
+    return iHeldLength;
+}
+
 bool AIScriptAPIString::IsEmpty(StringView text) { return *Text(text) == 0; }
 
 u32 AIScriptAPIString::GetLength(StringView text) { return Length(text); }
 
 float AIScriptAPIString::GetByte(StringView text, u32 index) {
-    if (index >= Length(text)) return -1.0f;
+    if (index >= MeasureText(text)) return -1.0f;
     return static_cast<float>(static_cast<signed char>(Text(text)[index]));
 }
 
@@ -61,7 +78,9 @@ bool AIScriptAPIString::Contains(StringView text, StringView pattern) {
 }
 
 float AIScriptAPIString::FindFirst(StringView text, StringView pattern, u32 start) {
-    const u32 position = String(Text(text)).FindFirst(Text(pattern), start);
+    // Searched in place: String's search over the text's length and its terminator.
+    const u32 position =
+        TextSearch::FindFirst(Text(text), MeasureText(text) + 1, Text(pattern), start, kInvalidIndex, true, false);
     return position == kInvalidIndex ? -1.0f : static_cast<float>(position);
 }
 
@@ -82,7 +101,7 @@ String AIScriptAPIString::Replace(StringView text, StringView what, StringView w
 }
 
 String AIScriptAPIString::GetSubString(StringView text, u32 start, u32 count) {
-    const s64 length = Length(text);
+    const s64 length = MeasureText(text);
     s64 first = static_cast<s32>(start);
     const s64 wanted = static_cast<s32>(count);
     if (length == 0 || wanted <= 0 || first >= length) return String();

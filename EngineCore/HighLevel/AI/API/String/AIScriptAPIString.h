@@ -56,6 +56,20 @@ public:
     static String EncodeBase64(StringView text, bool hexadecimal);
     // String::UTF8Encode.
     static String EncodeUTF8(StringView text, StringView format);
+
+    // Declares text held: its bytes stay where and as they are until another text is held (an
+    // empty view holds none). GetByte, GetSubString and FindFirst then measure the held text once
+    // rather than on every call, so that a walk along a long text costs in proportion to its
+    // steps. Per thread.
+    static void HoldText(StringView text);
+
+private:
+    // The length up to the first NUL, remembered for the held text.
+    static u32 MeasureText(StringView text);
+
+    static thread_local StringView oHeldText;
+    // The held text's length, or kInvalidIndex before it is first measured.
+    static thread_local u32 iHeldLength;
 };
 
 }  // namespace EngineCore

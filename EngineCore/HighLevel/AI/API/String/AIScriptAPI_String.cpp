@@ -43,6 +43,28 @@ private:
     lua_State* pState;
     u32 iCount;
 };
+
+// The registry key of the text argument the string package holds (AIScriptAPIString::HoldText).
+const char kHeldTextKey = 0;
+
+// Holds a string first argument for the calls that walk along a text: kept in the registry while
+// held, it stays where it is and as it is, so that its address names it. The same string again
+// keeps the hold and its measure.
+void HoldTextArgument(lua_State* state) {
+    if (lua_type(state, 1) != LUA_TSTRING) return;
+    void* key = const_cast<char*>(&kHeldTextKey);
+    lua_pushlightuserdata(state, key);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    const bool held = lua_rawequal(state, -1, 1) != 0;
+    lua_pop(state, 1);
+    if (held) return;
+    lua_pushlightuserdata(state, key);
+    lua_pushvalue(state, 1);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    size_t length = 0;
+    const char* text = lua_tolstring(state, 1, &length);
+    AIScriptAPIString::HoldText(StringView(text, static_cast<u32>(length)));
+}
 }  // namespace
 
 constexpr AIScriptAPI_String::AIScriptAPI_String() : AIScriptAPIPackage("string", kFunctions, kConstants) {}
@@ -53,7 +75,10 @@ int AIScriptAPI_string_isEmpty(lua_State* state) { return AIScriptAPIBinding<&AI
 int AIScriptAPI_string_getLength(lua_State* state) {
     return AIScriptAPIBinding<&AIScriptAPIString::GetLength>(state);
 }
-int AIScriptAPI_string_getByte(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIString::GetByte>(state); }
+int AIScriptAPI_string_getByte(lua_State* state) {
+    HoldTextArgument(state);
+    return AIScriptAPIBinding<&AIScriptAPIString::GetByte>(state);
+}
 int AIScriptAPI_string_compare(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIString::Compare>(state); }
 
 int AIScriptAPI_string_contains(lua_State* state) {
@@ -63,7 +88,10 @@ int AIScriptAPI_string_contains(lua_State* state) {
     return PushBooleanResult(state, text.IsGiven() && AIScriptAPIString::Contains(text.Get(), pattern.Get()));
 }
 
-int AIScriptAPI_string_findFirst(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIString::FindFirst>(state); }
+int AIScriptAPI_string_findFirst(lua_State* state) {
+    HoldTextArgument(state);
+    return AIScriptAPIBinding<&AIScriptAPIString::FindFirst>(state);
+}
 
 int AIScriptAPI_string_findFirstMatching(lua_State* state) {
     const TextArgument text(state, 1);
@@ -80,6 +108,7 @@ int AIScriptAPI_string_findFirstMatching(lua_State* state) {
 
 int AIScriptAPI_string_replace(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIString::Replace>(state); }
 int AIScriptAPI_string_getSubString(lua_State* state) {
+    HoldTextArgument(state);
     return AIScriptAPIBinding<&AIScriptAPIString::GetSubString>(state);
 }
 int AIScriptAPI_string_lower(lua_State* state) { return AIScriptAPIBinding<&AIScriptAPIString::Lower>(state); }

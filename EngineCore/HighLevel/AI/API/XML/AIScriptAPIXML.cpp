@@ -226,7 +226,7 @@ AIScriptAPIHandleResult AIScriptAPIXML::InsertElementChildElementAt(XMLNode* nod
 }
 
 void AIScriptAPIXML::RemoveElementChildAt(XMLNode* node, u32 index) {
-    if (node) ReleaseAIScriptXMLNode(node->GetChild(index));
+    if (node) ReleaseAIScriptXMLChildAt(*node, index);
 }
 
 void AIScriptAPIXML::RemoveElementChild(XMLNode* node, XMLNode* child) {

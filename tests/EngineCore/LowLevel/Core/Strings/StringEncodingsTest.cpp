@@ -161,6 +161,37 @@ TEST(StringEncodings, UTF8Encode) {
     EXPECT_EQ(Bytes(String("41").UTF8Encode(nullptr)), "41");
 }
 
+// Escapes and runs longer than the part of the text one scan is shown (255 characters) read as
+// they read on the whole text: long blank runs and leading zeros, a number's prefix at that edge,
+// a closing literal far away, and escapes all along a long text.
+TEST(StringEncodings, UTF8EncodeAlongLongText) {
+    const std::string blanks(300, ' ');
+    const std::string zeros(300, '0');
+    const std::string tail(300, 'z');
+    std::string escapes, letters;
+    for (int i = 0; i < 200; ++i) {
+        escapes += "\\u0041.";
+        letters += "A.";
+    }
+    const struct {
+        const char* format;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"%x", blanks + "41" + tail, "A" + tail},
+        {"&#%u;", "&#" + zeros + "65;" + tail, "A" + tail},
+        {"&#%u;", "&#" + zeros + "65" + tail, "&#" + zeros + "65" + tail},
+        {"&#%u;", "&#" + blanks + "233;" + tail, "\xC3\xA9" + tail},
+        {"%x", std::string(253, ' ') + "0x41" + tail, "A" + tail},
+        {"%d", std::string(254, ' ') + "+65" + tail, "A" + tail},
+        {"\\u%4x", escapes, letters},
+    };
+    for (const auto& c : cases) {
+        const String s = StringFromBytes(c.input);
+        EXPECT_EQ(Bytes(s.UTF8Encode(c.format)), c.expected) << c.format << " " << c.input.size();
+    }
+}
+
 // A rewrite that cannot get its buffer leaves the text as it was.
 TEST(StringEncodings, FailedAllocationKeepsText) {
     const std::string text(400, '<');

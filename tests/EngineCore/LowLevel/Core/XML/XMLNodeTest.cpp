@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EngineCore/LowLevel/Core/XML/XMLDoc.h"
 #include "tests/support/FailingAllocator.h"
 
@@ -168,6 +170,58 @@ TEST_F(XMLNodeTest, EditingChildren) {
         EXPECT_TRUE(childRefused);
         EXPECT_TRUE(attrRefused);
     }
+}
+
+// A node's place among its siblings stays right through every edit around it: insertions before
+// it, removals before and after it, a move to another parent and back, a replacement, detaching by
+// index; the walk from the first child visits the children in order, each at its index.
+TEST_F(XMLNodeTest, PlacesFollowEdits) {
+    XMLNode list("list");
+    std::vector<XMLNode*> expected;
+    for (int i = 0; i < 12; ++i) expected.push_back(list.AppendChild("n", nullptr));
+    XMLNode other("other");
+    auto check = [&](const char* step) {
+        ASSERT_EQ(list.GetChildCount(), expected.size()) << step;
+        for (u32 i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Find(expected[i]), static_cast<s32>(i)) << step;
+        u32 walked = 0;
+        for (XMLNode* node = list.FirstChild(); node; node = node->NextSiblingElement(nullptr)) {
+            ASSERT_LT(walked, expected.size()) << step;
+            EXPECT_EQ(node, expected[walked++]) << step;
+        }
+        EXPECT_EQ(walked, expected.size()) << step;
+    };
+    check("appended");
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.begin(), list.InsertBeforeChild(list.FirstChild(), XMLNode::CreateNode("f", nullptr)));
+    check("inserted first");
+    expected.insert(expected.begin() + 7, list.InsertAfterChild(expected[6], XMLNode::CreateNode("m", nullptr)));
+    check("inserted in the middle");
+    for (u32 index : {0u, 4u, 9u}) {
+        EXPECT_TRUE(list.RemoveChild(expected[index]));
+        expected.erase(expected.begin() + index);
+    }
+    check("removed");
+    XMLNode* moved = list.DetachChild(expected[5]);
+    expected.erase(expected.begin() + 5);
+    other.AppendChild(XMLNode::CreateNode("o", nullptr));
+    other.AppendChild(moved);
+    EXPECT_EQ(other.Find(moved), 1);
+    EXPECT_EQ(list.Find(moved), -1);
+    list.InsertBeforeChild(expected[1], other.DetachChild(moved));
+    expected.insert(expected.begin() + 1, moved);
+    check("moved away and back");
+    expected[3] = list.ReplaceChild(expected[3], XMLNode::CreateNode("r", nullptr));
+    check("replaced");
+    EXPECT_EQ(list.DetachChildAt(static_cast<u32>(expected.size())), nullptr);
+    XMLNode* last = list.DetachChildAt(static_cast<u32>(expected.size() - 1));
+    EXPECT_EQ(last, expected.back());
+    EXPECT_EQ(last->Parent(), nullptr);
+    expected.pop_back();
+    Free(last);
+    XMLNode* first = list.DetachChildAt(0);
+    Free(first);
+    expected.erase(expected.begin());
+    check("detached by index");
 }
 
 TEST_F(XMLNodeTest, Copies) {

@@ -111,6 +111,12 @@ TEST_F(AIScriptAPI_StringTest, MeasuringAndSearching) {
          "join ( string.findFirstMatching ( 'key=42', '%d+', 5 ) ) .. '|' .. "
          "join ( string.findFirstMatching ( 'key=42', '%a', 3 ) ) .. '|' .. join ( string.findFirstMatching ( nil, '.', 0 ) )",
          "4,2|5,1|-1,0|-1,0"},
+        // A walk along texts that take turns, one of them cut short by a NUL: each call reads the
+        // text it is given.
+        {"local out, z = '', true for i = 0, 5 do local t = 'ab' .. string.char ( z and 0 or 120 ) .. 'cd' z = not z "
+         "out = out .. string.getByte ( t, 3 ) .. string.getSubString ( t, 0, 5 ) .. string.findFirst ( t, 'c', 0 ) "
+         "out = out .. string.getByte ( nul, 1 ) .. string.getByte ( 'abxcd', 3 ) .. '/' end trace = out",
+         "-1ab-19899/99abxcd39899/-1ab-19899/99abxcd39899/-1ab-19899/99abxcd39899/"},
     });
 }
 

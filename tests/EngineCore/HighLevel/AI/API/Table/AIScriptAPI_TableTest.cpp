@@ -139,6 +139,19 @@ TEST_F(AIScriptAPI_TableTest, RemovingAndReordering) {
          "{}"},
         {kABC + "trace = tostring ( table.reserve ( t, 1000 ) ) .. tostring ( table.reserve ( t, 0 ) ) .. table.getSize ( t )",
          "truetrue3"},
+        // A queue: two added at the end, one taken from the front, a hundred times; then copied.
+        {"local t = table.newInstance ( ) for i = 1, 100 do table.add ( t, i ) table.add ( t, -i ) table.removeFirst ( t ) end "
+         "local u = table.newInstance ( ) table.copy ( u, t ) "
+         "trace = table.getAt ( t, 0 ) .. ' ' .. table.getAt ( t, 99 ) .. ' ' .. table.getSize ( t ) .. ' ' .. "
+         "table.getFirst ( u ) .. ' ' .. table.getLast ( u ) .. ' ' .. table.getSize ( u )",
+         "51 -100 100 51 -100 100"},
+        // A stack at the front, partly taken off, then insertions at the front and in the middle.
+        {"local t = table.newInstance ( ) for i = 1, 50 do table.insertAt ( t, 0, i ) end "
+         "for i = 1, 10 do table.removeFirst ( t ) end table.insertAt ( t, 0, 'x' ) table.insertAt ( t, 3, 'y' ) "
+         "table.removeAt ( t, 1 ) table.reserve ( t, 500 ) table.insertAt ( t, 0, 'z' ) "
+         "trace = table.getAt ( t, 0 ) .. table.getAt ( t, 1 ) .. table.getAt ( t, 2 ) .. table.getAt ( t, 3 ) .. ' ' .. "
+         "table.getLast ( t ) .. ' ' .. table.getSize ( t )",
+         "zx39y 1 42"},
     });
     // A shuffle is a permutation.
     EXPECT_EQ(Run("local t = table.newInstance ( ) for i = 1, 50 do table.add ( t, i ) end table.shuffle ( t ) "
