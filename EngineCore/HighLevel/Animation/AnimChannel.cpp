@@ -140,6 +140,11 @@ void AnimChannel::DestroyBakedVersion() {
 }
 
 void AnimChannel::ComputeBakedVersion() {
+    u32 keyBudget = kMaxBakedKeysPerClip;
+    ComputeBakedVersion(keyBudget);
+}
+
+void AnimChannel::ComputeBakedVersion(u32& keyBudget) {
     oBakedTracks.RemoveAll(false);
     RefreshTrackReferences();
     for (u32 i = 0; i < oTracks.GetCount(); ++i) {
@@ -149,25 +154,33 @@ void AnimChannel::ComputeBakedVersion() {
         if (TrackKeyType(type) == AnimCurve::kKeyTypeNone || source.GetKeyType() != TrackKeyType(type) ||
             count < kMinBakedKeyCount || source.IsConstant() || source.IsBaked())
             continue;
-        BakeTrack(static_cast<AnimTrack::Type>(type), source);
+        BakeTrack(static_cast<AnimTrack::Type>(type), source, keyBudget);
     }
 }
 
-void AnimChannel::BakeTrack(AnimTrack::Type type, const AnimCurve& source) {
+void AnimChannel::BakeTrack(AnimTrack::Type type, const AnimCurve& source, u32& keyBudget) {
     // Keys read raw from a file may be out of order: such a span is not baked.
+    const u32 count = source.GetKeyCount();
     const u32 first = source.GetKeyFrameAt(0);
-    const u32 last = source.GetKeyFrameAt(source.GetKeyCount() - 1);
-    if (last < first || last - first >= kMaxBakedFrameCount || !oBakedTracks.AddEmpty(type)) return;
+    const u32 last = source.GetKeyFrameAt(count - 1);
+    if (last < first || last - first >= kMaxBakedFrameCount) return;
+    const u32 frames = last - first + 1;
+    if (static_cast<u64>(frames) > static_cast<u64>(count) * kMaxBakedFramesPerKey || frames > keyBudget ||
+        !oBakedTracks.AddEmpty(type))
+        return;
     u32 index = 0;
     oBakedTracks.SearchIndex(type, index);
     AnimCurve& baked = oBakedTracks.GetValueAt(index).GetCurve();
     baked.SetKeyType(source.GetKeyType());
-    const bool sampled = baked.ReserveKeys(last - first + 1) &&
+    const bool sampled = baked.ReserveKeys(frames) &&
                          (type == AnimTrack::kTypeRotation ? SampleEveryFrame<Quaternion>(source, first, last, baked)
                                                            : SampleEveryFrame<Vector3>(source, first, last, baked));
     // A curve short of a key for any frame of the span (no memory, frames too large for a float to
     // tell apart) is no baked curve.
-    if (!sampled || !baked.SetBaked(first, last)) oBakedTracks.RemoveAt(index);
+    if (!sampled || !baked.SetBaked(first, last))
+        oBakedTracks.RemoveAt(index);
+    else
+        keyBudget -= frames;
     RefreshTrackReferences();
 }
 

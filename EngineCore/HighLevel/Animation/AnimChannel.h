@@ -22,6 +22,11 @@ public:
     static constexpr u32 kMaxBakedFrameCount = 65536;
     // Fewer keys than this are read from the source curve as fast as from a baked one.
     static constexpr u32 kMinBakedKeyCount = 3;
+    // A track whose span holds more frames than this per key keeps playing from its source curve:
+    // baking it would cost far more memory than its keys.
+    static constexpr u32 kMaxBakedFramesPerKey = 16;
+    // The baked keys one clip may hold in all; tracks beyond play from their source curves.
+    static constexpr u32 kMaxBakedKeysPerClip = 1u << 20;
 
     AnimChannel();
     // A deep copy (see Copy).
@@ -71,8 +76,11 @@ public:
 
     // Rebuilds the baked tracks: a translation, rotation or scale track whose curve holds at least
     // kMinBakedKeyCount keys of the track's value type, is not constant and spans at most
-    // kMaxBakedFrameCount frames gets a baked curve sampled at every integer frame of its span.
+    // kMaxBakedFrameCount frames, and at most kMaxBakedFramesPerKey frames per key, gets a baked
+    // curve sampled at every integer frame of its span, as long as the keys baked stay within
+    // keyBudget (lowered by those baked). Without a budget, kMaxBakedKeysPerClip.
     void ComputeBakedVersion();
+    void ComputeBakedVersion(u32& keyBudget);
     void DestroyBakedVersion();
 
 private:
@@ -83,7 +91,7 @@ private:
     // every insertion, removal and copy, so each change of a table ends here.
     void RefreshTrackReferences();
     // Samples source into a new baked track of type; nothing added when it cannot be done whole.
-    void BakeTrack(AnimTrack::Type type, const AnimCurve& source);
+    void BakeTrack(AnimTrack::Type type, const AnimCurve& source, u32& keyBudget);
 
     u16 iTrackMask;
     u16 iBakedTrackMask;

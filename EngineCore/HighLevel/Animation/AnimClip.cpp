@@ -101,7 +101,8 @@ bool AnimClip::Scale(float factor) {
 }
 
 void AnimClip::ComputeBakedVersion() {
-    for (u32 i = 0; i < oChannels.GetCount(); ++i) oChannels.GetValueAt(i).ComputeBakedVersion();
+    u32 keyBudget = AnimChannel::kMaxBakedKeysPerClip;
+    for (u32 i = 0; i < oChannels.GetCount(); ++i) oChannels.GetValueAt(i).ComputeBakedVersion(keyBudget);
 }
 
 void AnimClip::DestroyBakedVersion() {

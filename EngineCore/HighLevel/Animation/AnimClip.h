@@ -57,6 +57,7 @@ public:
     // The channel operations on every channel; the AND of the results.
     bool Optimize();
     bool Scale(float factor);
+    // Bakes every channel within one budget of AnimChannel::kMaxBakedKeysPerClip keys for the clip.
     void ComputeBakedVersion();
     void DestroyBakedVersion();
 

@@ -22,9 +22,9 @@
 #include "EngineCore/HighLevel/Object/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
-#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Kernel/Resource.h"
@@ -487,7 +487,7 @@ void Object::UpdateBoundingVolumesInternal() {
 
 void Object::InvalidateBoundingVolumesInternal(bool toParent, bool toChildren) {
     iState |= kStateBoundingVolumesOutOfDate;
-    if (toParent && pParent) pParent->InvalidateBoundingVolumesInternal(true, false);
+    for (Object* up = toParent ? pParent : nullptr; up; up = up->pParent) up->iState |= kStateBoundingVolumesOutOfDate;
     const ObjectGroupAttributes* group = toChildren ? GetGroupAttributes() : nullptr;
     for (u32 i = 0; group && i < group->GetSubObjectCount(); ++i)
         group->GetSubObjectAt(i)->InvalidateBoundingVolumesInternal(false, true);

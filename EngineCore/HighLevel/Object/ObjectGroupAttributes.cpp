@@ -3,10 +3,43 @@
 #include "EngineCore/HighLevel/Object/ObjectGroupAttributes.h"
 
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/System/Log.h"
 
 namespace Velmora {
 namespace EngineCore {
+
+namespace {
+
+// Levels above the object: 0 for a root; stops counting past limit.
+u32 LevelsAbove(const Object* object, u32 limit) {
+    u32 levels = 0;
+    for (const Object* up = object->GetParent(); up && levels <= limit; up = up->GetParent()) ++levels;
+    return levels;
+}
+
+// Levels of descendants below the transform (0 without children), walked without recursion
+// through the child and sibling links; stops descending past limit.
+u32 LevelsBelow(const Transform* root, u32 limit) {
+    u32 deepest = 0, depth = 0;
+    const Transform* current = root;
+    for (;;) {
+        if (current->GetFirstChild() && depth <= limit) {
+            current = current->GetFirstChild();
+            if (++depth > deepest) deepest = depth;
+            continue;
+        }
+        while (current != root && !current->GetNextSibling()) {
+            current = current->GetParent();
+            --depth;
+        }
+        if (current == root) return deepest;
+        current = current->GetNextSibling();
+    }
+}
+
+}  // namespace
 
 ObjectGroupAttributes::~ObjectGroupAttributes() { RemoveAllSubObjects(true); }
 
@@ -15,6 +48,11 @@ bool ObjectGroupAttributes::AddSubObject(Object* child, bool keepGlobal, u32 ind
     if (!child || !group) return false;
     if (child->GetParent() == group) return true;
     if (child == group || child->IsAncestorOf(group)) return false;
+    const u32 above = LevelsAbove(group, kMaxDepth);
+    if (above >= kMaxDepth || LevelsBelow(&child->GetTransform(), kMaxDepth - above) > kMaxDepth - above - 1) {
+        Log::WarningF(Log::kCategoryGame, "Objects cannot be nested more than %u levels deep", kMaxDepth);
+        return false;
+    }
     // Room first (the array's geometric growth step), so that a full memory refuses the child
     // before anything has changed.
     if (aSubObjects.GetCount() == aSubObjects.GetCapacity() && !aSubObjects.Grow()) return false;

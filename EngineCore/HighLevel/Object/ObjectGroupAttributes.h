@@ -18,7 +18,8 @@ public:
 
     // Appends the child (index kInvalidIndex) or inserts it before index. A child already in this
     // group is left where it is (true); the group's own object or one of its ancestors is refused
-    // (false). keepGlobal keeps the child's world placement.
+    // (false), and so, with a warning, is a child that would nest objects more than kMaxDepth levels
+    // deep. keepGlobal keeps the child's world placement.
     bool AddSubObject(Object* child, bool keepGlobal, u32 index);
     // Detaches the first entry equal to child, keeping its world placement; false when absent.
     bool RemoveSubObject(Object* child, bool keepGlobal);
@@ -33,6 +34,9 @@ public:
 
     // Deepest nesting of group records that loading follows; deeper child records are skipped.
     static constexpr u32 kMaxLoadDepth = 128;
+    // Most levels of objects below a root: the per-level walks of the hierarchy (updates, transforms,
+    // bounding volumes, destruction) stay within the stack and cost at most this per object.
+    static constexpr u32 kMaxDepth = 1024;
 
     // The group's record section: the full records of the children (temporary and runtime children
     // and those of another parent are not written).

@@ -57,11 +57,14 @@ bool SceneSectorManager::LoadSectors(File& file, u32 count) {
         file >> sector.iParent >> sector.iUpperChild >> sector.iLowerChild >> sector.iSplitAxis >>
             sector.fSplitPosition >> visibilityBytes;
         if (visibilityBytes > RemainingBytes(file)) return false;
-        // Bytes beyond the set (or all of them, when the set cannot be made) are skipped.
-        const u32 kept = visibilityBytes && sector.oPVS.Create(count) ? sector.oPVS.GetByteCount() : 0;
-        const u32 read = visibilityBytes < kept ? visibilityBytes : kept;
-        if (read) file.ReadBuffer(sector.oPVS.GetBytes(), 1, read);
-        file.SetPosition(file.GetPosition() + (visibilityBytes - read));
+        // A set is kept only at the size Save writes, so that each set costs its own bytes of file;
+        // bytes of any other size (or of a set that cannot be made) are skipped.
+        const bool keep = visibilityBytes != 0 && visibilityBytes == SceneSectorPVS::GetByteCountFor(count) &&
+                          sector.oPVS.Create(count);
+        if (keep)
+            file.ReadBuffer(sector.oPVS.GetBytes(), 1, visibilityBytes);
+        else
+            file.SetPosition(file.GetPosition() + visibilityBytes);
         ReadBox(file, sector.oBox);
 
         if (i == 0 ? sector.iParent != kInvalidIndex : sector.iParent >= i) return false;

@@ -1,6 +1,9 @@
 // ImageUtils: the JPEG codec over libjpeg, entirely in memory. libjpeg reports errors by calling
 // error_exit, which long-jumps back to the operation that started the call; every operation
 // therefore keeps its libjpeg state in one record and sets its recovery point before the first call.
+// A stream whose data ends early or is damaged fails at that point: libjpeg would otherwise go on
+// with empty rows to the height its header claims.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -26,34 +29,33 @@ constexpr u32 kJPEGComponents = 3;
 // 384 MiB of coefficients.
 constexpr long kJPEGDecoderMemoryLimit = 512L * 1024 * 1024;
 constexpr u32 kWrapperHeader = 4;
+// Rows of the first rescaling block; it doubles as decoded rows arrive.
+constexpr u32 kFirstBlockRows = 16;
 // Room for markers and tables on top of the pixel bytes when WriteJPG sizes its output block.
 constexpr u64 kHeaderRoom = 4096;
-const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 // libjpeg's error manager followed by the recovery point; error_exit jumps there.
 struct ErrorManager {
     jpeg_error_mgr oManager;
     jmp_buf aJump;
-    bool bDamaged;  // a warning said that pixel data is missing or corrupt
 };
 
 void ErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->aJump, 1); }
 
 void OutputMessage(j_common_ptr) {}
 
+// Warnings that pixel data is missing or corrupt end the operation as errors do.
 void EmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
     ++errors->oManager.num_warnings;
     switch (errors->oManager.msg_code) {
-        case JWRN_JPEG_EOF:
         case JWRN_HIT_MARKER:
         case JWRN_HUFF_BAD_CODE:
         case JWRN_ARITH_BAD_CODE:
         case JWRN_MUST_RESYNC:
         case JWRN_NOT_SEQUENTIAL:
-            errors->bDamaged = true;
-            break;
+            longjmp(errors->aJump, 1);
         default:
             break;
     }
@@ -64,20 +66,17 @@ jpeg_error_mgr* InstallErrorManager(ErrorManager& errors) {
     errors.oManager.error_exit = ErrorExit;
     errors.oManager.output_message = OutputMessage;
     errors.oManager.emit_message = EmitMessage;
-    errors.bDamaged = false;
     return &errors.oManager;
 }
 
-// Memory source: the whole stream is one buffer. When libjpeg wants more, the stream is ended with
-// an inserted end-of-image marker and a warning, as libjpeg's file source does at end of file.
+// Memory source: the whole stream is one buffer; libjpeg asking for more is the premature end of
+// the data, an error.
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr info) {
-    WARNMS(info, JWRN_JPEG_EOF);
-    info->src->next_input_byte = kEndOfImage;
-    info->src->bytes_in_buffer = sizeof(kEndOfImage);
-    return TRUE;
+    ERREXIT(info, JERR_INPUT_EOF);
+    return FALSE;
 }
 
 void SkipInputData(j_decompress_ptr info, long count) {
@@ -123,6 +122,7 @@ struct Decoder {
     ErrorManager oErrors;
     jpeg_source_mgr oSource;
     u8* volatile pBlock;  // the rescaling block, freed after a long jump too
+    volatile u32 iBlockSize;
 };
 
 struct Encoder {
@@ -141,6 +141,51 @@ bool ReadScanlines(jpeg_decompress_struct& info, u8* rows) {
     return true;
 }
 
+// Reads the stream's scanlines into the decoder's block, first scanline first, growing the block as
+// rows arrive: a stream that ends early never takes the memory its header claims. The rows are then
+// put in the engine's order, bottom row first.
+bool ReadScanlinesIntoBlock(Decoder& decoder) {
+    jpeg_decompress_struct& info = decoder.oInfo;
+    const u32 stride = info.output_width * kJPEGComponents;
+    u32 capacity = 0;
+    while (info.output_scanline < info.output_height) {
+        if (info.output_scanline == capacity) {
+            const u32 rows = capacity ? capacity * 2 : kFirstBlockRows;
+            capacity = rows < info.output_height ? rows : info.output_height;
+            const u32 size = capacity * stride;
+            u8* block = decoder.pBlock ? static_cast<u8*>(Memory::OptimizedRealloc(decoder.pBlock, decoder.iBlockSize,
+                                                                                   size, Memory::kCategoryTextures,
+                                                                                   kImageUtilsJPEGSourcePath, __LINE__))
+                                       : static_cast<u8*>(Memory::OptimizedMalloc(size, Memory::kCategoryTextures,
+                                                                                  kImageUtilsJPEGSourcePath, __LINE__));
+            if (!block) return false;
+            decoder.pBlock = block;
+            decoder.iBlockSize = size;
+        }
+        JSAMPROW row = decoder.pBlock + static_cast<size_t>(info.output_scanline) * stride;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    }
+    u8* rows = decoder.pBlock;
+    for (u32 top = 0, bottom = info.output_height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rows + static_cast<size_t>(top) * stride, rows + static_cast<size_t>(top + 1) * stride,
+                         rows + static_cast<size_t>(bottom) * stride);
+    return true;
+}
+
+// Asks libjpeg for the smallest scaling (M/8, M from 1 to 8) still at least the target size, so
+// that a picture larger than its target is not decoded at full size first.
+void ScaleTowards(jpeg_decompress_struct& info, u32 width, u32 height) {
+    for (unsigned int eighths = 1; eighths < 8; ++eighths) {
+        const u64 scaledWidth = (static_cast<u64>(info.image_width) * eighths + 7) / 8;
+        const u64 scaledHeight = (static_cast<u64>(info.image_height) * eighths + 7) / 8;
+        if (scaledWidth >= width && scaledHeight >= height) {
+            info.scale_num = eighths;
+            info.scale_denom = 8;
+            return;
+        }
+    }
+}
+
 bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u8* pixels) {
     jpeg_decompress_struct& info = decoder.oInfo;
     jpeg_create_decompress(&info);
@@ -149,6 +194,7 @@ bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u
     info.mem->max_memory_to_use = kJPEGDecoderMemoryLimit;
     AttachMemorySource(info, decoder.oSource, data, size);
     if (jpeg_read_header(&info, FALSE) != JPEG_HEADER_OK) return false;
+    ScaleTowards(info, width, height);
     jpeg_calc_output_dimensions(&info);
     if (info.output_components != static_cast<int>(kJPEGComponents)) return false;
     jpeg_start_decompress(&info);
@@ -157,23 +203,19 @@ bool Decode(Decoder& decoder, const u8* data, u32 size, u32 width, u32 height, u
     } else {
         const u64 blockSize = static_cast<u64>(info.output_width) * info.output_height * kJPEGComponents;
         if (blockSize > 0xFFFFFFFFu) return false;
-        u8* block = nullptr;
-        if (!AllocArray(block, static_cast<u32>(blockSize), false, kImageUtilsJPEGSourcePath, __LINE__,
-                        Memory::kCategoryTextures))
-            return false;
-        decoder.pBlock = block;
-        if (!ReadScanlines(info, block)) return false;
-        ImageUtils::Resample(info.output_width, info.output_height, kJPEGComponents, block, width, height, pixels, 0);
+        if (!ReadScanlinesIntoBlock(decoder)) return false;
+        ImageUtils::Resample(info.output_width, info.output_height, kJPEGComponents, decoder.pBlock, width, height,
+                             pixels, 0);
     }
     jpeg_finish_decompress(&info);
-    return !decoder.oErrors.bDamaged;
+    return true;
 }
 
 void FinishDecoder(Decoder& decoder) {
     jpeg_destroy_decompress(&decoder.oInfo);
-    u8* block = decoder.pBlock;
-    FreeArray(block, false);
+    if (decoder.pBlock) Memory::OptimizedFree(decoder.pBlock, decoder.iBlockSize);
     decoder.pBlock = nullptr;
+    decoder.iBlockSize = 0;
 }
 }  // namespace
 

@@ -185,6 +185,45 @@ TEST_F(AnimClipFileTest, LoadingBakesWhileTheGameOptionAllowsIt) {
     clip->Release();
 }
 
+// 400 channels whose three keys span frames 0 to 65535 (about 60 bytes of file each): baked, each
+// would hold 65,536 keys. They play from their source curves.
+TEST_F(AnimClipFileTest, WideTracksOfFewKeysLoadWithoutBaking) {
+    AnimClipFile file;
+    for (u32 c = 0; c < 400; ++c)
+        file.Add(c, "C" + std::to_string(c))
+            .Add(1, Vector3Record({{0, {0, 0, 0}}, {30000, {1, 0, 0}}, {65535, {0, 1, 0}}}));
+    WriteClip("Wide", file.Write(6));
+    const u32 before = Memory::GetAllocSize();
+    AnimClip* clip = GetClip("Wide");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_LT(Memory::GetAllocSize() - before, 2u << 20);
+    ASSERT_EQ(clip->GetChannelCount(), 400u);
+    for (u32 c = 0; c < 400; ++c) EXPECT_EQ(clip->GetChannelAt(c).GetBakedTrackMask(), 0u) << c;
+    EXPECT_EQ(clip->GetLastKeyFrame(), 65535u);
+    clip->Release();
+}
+
+// Channels of 4,097 keys over 65,536 frames each bake 65,536 keys: the first 16 fill the clip's
+// budget, the others play from their source curves.
+TEST_F(AnimClipFileTest, AClipBakesWithinItsBudget) {
+    std::vector<std::pair<u32, std::vector<float>>> keys;
+    for (u32 frame = 0; frame < 65535; frame += 16) keys.push_back({frame, {float(frame % 7), 0, 0}});
+    keys.push_back({65535, {0, 0, 1}});
+    AnimClipFile file;
+    for (u32 c = 0; c < 18; ++c) file.Add(c, "C" + std::to_string(c)).Add(1, Vector3Record(keys));
+    WriteClip("Dense", file.Write(6));
+    AnimClip* clip = GetClip("Dense");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetChannelCount(), 18u);
+    static_assert(AnimChannel::kMaxBakedKeysPerClip == 16 * 65536, "the budget this clip fills");
+    for (u32 c = 0; c < 18; ++c) {
+        const AnimCurve* baked = clip->GetChannelAt(c).GetBakedTrackCurve(AnimTrack::kTypeTranslation);
+        EXPECT_EQ(baked != nullptr, c < 16) << c;
+        if (baked) EXPECT_EQ(baked->GetKeyCount(), 65536u) << c;
+    }
+    clip->Release();
+}
+
 TEST_F(AnimClipFileTest, SavedClipsLoadBackWithTheSameChannels) {
     AnimClipFile file = HeroFile();
     // Frames past 255 (16-bit compressed frames), a scale, an unknown track type of float keys,

@@ -164,9 +164,19 @@ TEST_F(AnimClipTest, BakingSkipsCurvesItCannotSampleWhole) {
         std::vector<u32> aFrames;
         bool bBaked;
     };
+    // Keys every 16 frames up to the last frame given: the sparsest keys that bake.
+    auto everySixteenFrames = [](u32 last) {
+        std::vector<u32> frames;
+        for (u32 frame = 0; frame < last; frame += AnimChannel::kMaxBakedFramesPerKey) frames.push_back(frame);
+        frames.push_back(last);
+        return frames;
+    };
     const Case cases[] = {
-        {"the longest span baked", kTranslation, AnimCurve::kKeyTypeVector3, {0, 100, 65535}, true},
-        {"one frame more is not", kTranslation, AnimCurve::kKeyTypeVector3, {0, 100, 65536}, false},
+        {"the longest span baked", kTranslation, AnimCurve::kKeyTypeVector3, everySixteenFrames(65535), true},
+        {"one frame more is not", kTranslation, AnimCurve::kKeyTypeVector3, everySixteenFrames(65536), false},
+        {"16 frames a key baked", kTranslation, AnimCurve::kKeyTypeVector3, {0, 20, 47}, true},
+        {"one frame more is not", kTranslation, AnimCurve::kKeyTypeVector3, {0, 20, 48}, false},
+        {"a wide span of few keys is not", kRotation, AnimCurve::kKeyTypeQuaternion, {0, 100, 65535}, false},
         {"a rotation track holding vectors", kRotation, AnimCurve::kKeyTypeVector3, {0, 1, 2}, false},
         {"a translation track holding floats", kTranslation, AnimCurve::kKeyTypeFloat, {0, 1, 2}, false},
     };
@@ -178,7 +188,9 @@ TEST_F(AnimClipTest, BakingSkipsCurvesItCannotSampleWhole) {
         for (size_t i = 0; i < c.aFrames.size(); ++i) {
             const float v = static_cast<float>(i);
             const bool added = c.eKeyType == AnimCurve::kKeyTypeFloat ? curve->AddKey(c.aFrames[i], v)
-                                                                      : curve->AddKey(c.aFrames[i], Vector3(v, 0, 0));
+                               : c.eKeyType == AnimCurve::kKeyTypeQuaternion
+                                   ? curve->AddKey(c.aFrames[i], Quaternion(v, 0, 0, 1))
+                                   : curve->AddKey(c.aFrames[i], Vector3(v, 0, 0));
             ASSERT_TRUE(added);
         }
         channel.ComputeBakedVersion();

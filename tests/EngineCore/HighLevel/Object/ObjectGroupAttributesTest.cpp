@@ -99,6 +99,49 @@ TEST_F(ObjectGroupAttributesTest, RefusesItselfAndItsAncestors) {
     EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
 }
 
+// A script nesting 100,000 objects one under another: the chain stops at the deepest level, each
+// further child refused with a warning, and the whole chain goes with its root.
+TEST_F(ObjectGroupAttributesTest, NestingStopsAtTheDeepestLevelWithAWarning) {
+    const u32 kMaxDepth = ObjectGroupAttributes::kMaxDepth;
+    Object* root = NewObject(Object::kTypeGroup);
+    Object* last = root;
+    u32 refused = 0;
+    for (u32 i = 0; i < 100000; ++i) {
+        Object* child = NewObject(Object::kTypeGroup);
+        ASSERT_NE(child, nullptr);
+        if (last->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex))
+            last = child;
+        else
+            ++refused;
+        child->Release();  // the parent link keeps an added child
+    }
+    EXPECT_EQ(refused, 100000 - kMaxDepth);
+    u32 levels = 0;
+    for (const Object* up = last->GetParent(); up; up = up->GetParent()) ++levels;
+    EXPECT_EQ(levels, kMaxDepth);
+    ASSERT_EQ(Warnings().size(), refused);
+    EXPECT_EQ(Warnings()[0], "Objects cannot be nested more than 1024 levels deep");
+
+    // A chain goes under another only while the two together stay within the depth.
+    Object* top = NewObject(Object::kTypeGroup);
+    Object* bottom = top;
+    for (u32 i = 0; i < 24; ++i) {
+        Object* child = NewObject(Object::kTypeGroup);
+        ASSERT_TRUE(bottom->GetGroupAttributes()->AddSubObject(child, false, kInvalidIndex));
+        child->Release();
+        bottom = child;
+    }
+    Object* middle = last;
+    for (u32 i = 0; i < 24; ++i) middle = middle->GetParent();
+    EXPECT_FALSE(middle->GetGroupAttributes()->AddSubObject(top, false, kInvalidIndex));
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_TRUE(middle->GetParent()->GetGroupAttributes()->AddSubObject(top, false, kInvalidIndex));
+    top->Release();
+
+    root->Release();
+    EXPECT_EQ(Kernel::GetInstance()->GetObjectFactory()->GetPoolUsedCount(), 0u);
+}
+
 TEST_F(ObjectGroupAttributesTest, MovingAChildBetweenGroupsUpdatesBothLists) {
     Object* first = NewObject(Object::kTypeGroup);
     Object* second = NewObject(Object::kTypeGroup);

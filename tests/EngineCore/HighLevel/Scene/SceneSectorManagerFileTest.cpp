@@ -211,17 +211,17 @@ TEST_F(SceneSectorManagerFileTest, AnEmptySectionLeavesTheTreeAndStopsAfterTheCo
     EXPECT_EQ(manager.GetLeafCount(), 5u);
 }
 
-TEST_F(SceneSectorManagerFileTest, VisibilityBytesBeyondTheSetAreSkippedAndSmallTreesCarryNoSets) {
+TEST_F(SceneSectorManagerFileTest, VisibilityBytesOfAnotherSizeAreSkippedAndSmallTreesCarryNoSets) {
     std::vector<Entry> entries = NineSectorTree();
-    entries[4].aVisibility = {0x13, 0x01, 0xEE, 0xEE, 0xEE};  // three bytes more than the set holds
-    entries[7].aVisibility = {0x85};                          // one byte short: the rest stays clear
+    entries[4].aVisibility = {0x13, 0x01, 0xEE, 0xEE, 0xEE};  // three bytes more than a set holds
+    entries[7].aVisibility = {0x85};                          // one byte short
     entries[5].iAxis = 3;                                     // a leaf's axis is not kept
     SceneSectorManager manager;
     const RecordBytes bytes = Section(42, SectionFields(), entries);
     LoadBytes(manager, bytes.Get(), 42);
     EXPECT_EQ(oFile.Get().GetPosition(), bytes.Size());
-    entries[4].aVisibility.resize(2);
-    entries[7].aVisibility = {0x85, 0x00};
+    entries[4].aVisibility.clear();
+    entries[7].aVisibility.clear();
     entries[5].iAxis = 0;
     ASSERT_NO_FATAL_FAILURE(ExpectTree(manager, entries));
     EXPECT_TRUE(BoxEquals(manager.GetMaxArea(), SectionFields().oMaxArea));
@@ -238,6 +238,31 @@ TEST_F(SceneSectorManagerFileTest, VisibilityBytesBeyondTheSetAreSkippedAndSmall
     std::vector<Entry> expected = small;
     expected[1].aVisibility.clear();
     ASSERT_NO_FATAL_FAILURE(ExpectTree(manager, expected));
+}
+
+// 40,000 leaves, each with one visibility byte (46 bytes of file a sector): a set for the whole
+// tree each would take 200 MB. Only the one set stored at its full size is kept.
+TEST_F(SceneSectorManagerFileTest, SetsAreKeptOnlyAtTheSizeTheTreeGivesThem) {
+    const u32 count = 40000;
+    std::vector<Entry> entries(count, Entry{0, kNone, kNone, 0, 0, {0xFF}, Box(Vector3(0, 0, 0), Vector3(1, 1, 1)), 1});
+    entries[0].iParent = kNone;
+    entries[0].iDepth = 0;
+    entries[7].aVisibility.assign(SceneSectorPVS::GetByteCountFor(count), 0x00);
+    entries[7].aVisibility[4999] = 0x80;
+    const RecordBytes bytes = Section(42, SectionFields(), entries);
+    SceneSectorManager manager;
+    const u32 before = Memory::GetAllocSize();
+    oFile.Load(bytes.Get());
+    const u32 fileBytes = Memory::GetAllocSize() - before;
+    EXPECT_TRUE(manager.Load(oFile.Get(), 42));
+    EXPECT_EQ(oFile.Get().GetPosition(), bytes.Size());
+    ASSERT_EQ(manager.GetSectorCount(), count);
+    EXPECT_LT(Memory::GetAllocSize() - before - fileBytes, 6u << 20);
+    u32 sets = 0;
+    for (u32 i = 0; i < count; ++i) sets += manager.GetSector(i).oPVS.HasBits() ? 1 : 0;
+    EXPECT_EQ(sets, 1u);
+    EXPECT_TRUE(manager.GetSector(7).oPVS.IsSectorVisible(39999));
+    EXPECT_FALSE(manager.GetSector(7).oPVS.IsSectorVisible(39998));
 }
 
 TEST_F(SceneSectorManagerFileTest, RecordsThatDoNotFormATreeDropItWithAWarning) {

@@ -237,9 +237,21 @@ void AIScriptAPIApplication::ForceModelToStayLoaded(StringView name, bool force)
     if (Game* game = GetGame()) game->ForceObjectModelToBeLoaded(String(name.GetText()), force);
 }
 
+// Releasing the forced reference may free the resource in this call: the call's handles on it
+// (pixel maps, meshes) are forgotten first, so that they read as invalid rather than as freed memory.
 void AIScriptAPIApplication::ForceResourceToStayLoaded(StringView name, u32 type, bool force) {
-    if (Game* game = GetGame())
-        game->ForceResourceToBeLoaded(static_cast<Resource::Type>(type), String(name.GetText()), force);
+    Game* game = GetGame();
+    if (!game) return;
+    const String resourceName(name.GetText());
+    const ResourceFactory* factory = force ? nullptr : Kernel::GetInstance()->GetResourceFactory();
+    Resource* resource =
+        factory ? factory->SearchResource(static_cast<Resource::Type>(type), resourceName, String()) : nullptr;
+    if (resource) resource->AddRef();
+    game->ForceResourceToBeLoaded(static_cast<Resource::Type>(type), resourceName, force);
+    if (!resource) return;
+    AIStack* stack = Kernel::GetInstance()->GetCurrentAIStack();
+    if (resource->GetRefCount() == 1 && stack) stack->ForgetTemporaryHandleObject(resource);
+    resource->Release();
 }
 
 bool AIScriptAPIApplication::IsModelLoaded(StringView name) {

@@ -9,6 +9,7 @@
 #include "tests/support/ExternalTool.h"
 #include "tests/support/FailingAllocator.h"
 #include "tests/support/ImageTestTools.h"
+#include "tests/support/LargestAllocation.h"
 
 using namespace Velmora::EngineCore;
 using Velmora::Test::ParsePPM;
@@ -27,9 +28,9 @@ Bytes MakeJPEG(const std::string& options, u32 width, u32 height) {
 }
 
 // djpeg's decoding, in the engine's row order (bottom row first).
-Bytes Djpeg(const Bytes& jpeg, u32& width, u32& height) {
+Bytes Djpeg(const Bytes& jpeg, u32& width, u32& height, const std::string& options = "") {
     Bytes ppm, pixels;
-    EXPECT_TRUE(RunTool("djpeg -ppm", jpeg, ppm));
+    EXPECT_TRUE(RunTool("djpeg -ppm " + options, jpeg, ppm));
     unsigned w = 0, h = 0;
     EXPECT_TRUE(ParsePPM(ppm, w, h, pixels));
     width = w, height = h;
@@ -78,8 +79,19 @@ TEST(ImageUtilsJPEG, OtherSizesAreResampledFromTheDecodedPicture) {
     EXPECT_EQ(pixels, expected);
 
     // Without room for the rescaling block the decode fails cleanly.
-    Velmora::Test::FailingAllocator failing(300 * 200 * 3);
-    EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 512, 256, pixels.data()));
+    {
+        Velmora::Test::FailingAllocator failing(300 * 200 * 3);
+        EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 512, 256, pixels.data()));
+    }
+
+    // A smaller size is resampled from libjpeg's smallest scaling still as large: 2/8 gives 75 x 50.
+    const Bytes scaled = Djpeg(jpeg, width, height, "-scale 2/8");
+    ASSERT_EQ(width, 75u);
+    ASSERT_EQ(height, 50u);
+    Bytes small(64 * 32 * 3), smallExpected(64 * 32 * 3);
+    ImageUtils::Resample(75, 50, 3, scaled.data(), 64, 32, smallExpected.data(), 0);
+    ASSERT_TRUE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 64, 32, small.data()));
+    EXPECT_EQ(small, smallExpected);
 }
 
 TEST(ImageUtilsJPEG, HeaderOfOtherColourSpaces) {
@@ -208,6 +220,36 @@ TEST(ImageUtilsJPEG, OversizedHeaderDoesNotAllocateThePicture) {
     EXPECT_EQ(width, 65500u);
     Bytes pixels(64 * 64 * 3);
     EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), 64, 64, pixels.data()));
+}
+
+// A small file whose header claims 16000 x 16000: its data ends within the first rows, and the
+// decode stops there without asking for the picture's memory.
+TEST(ImageUtilsJPEG, AFileThatEndsEarlyFailsBeforeTakingThePicturesMemory) {
+    Bytes jpeg = MakeJPEG("-quality 75", 32, 32);
+    bool patched = false;
+    for (size_t i = 0; i + 8 < jpeg.size() && !patched; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0x3E, jpeg[i + 6] = 0x80;  // height 16000
+            jpeg[i + 7] = 0x3E, jpeg[i + 8] = 0x80;  // width 16000
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    u32 width = 0, height = 0;
+    ASSERT_TRUE(ImageUtils::ReadHeaderInfosJPG(jpeg.data(), ByteCount(jpeg), width, height));
+    EXPECT_EQ(width, 16000u);
+    for (u32 size : {256u, 4000u}) {
+        SCOPED_TRACE(size);
+        Bytes pixels(size * size * 3);
+        Velmora::Test::LargestAllocation largest;
+        EXPECT_FALSE(ImageUtils::DecompressJPG(jpeg.data(), ByteCount(jpeg), size, size, pixels.data()));
+        EXPECT_LT(largest.Get(), 1u << 20);
+    }
+
+    // The same stream cut before its end-of-image marker fails as well.
+    const Bytes valid = MakeJPEG("-quality 75", 32, 32);
+    Bytes pixels(32 * 32 * 3);
+    EXPECT_TRUE(ImageUtils::DecompressJPG(valid.data(), ByteCount(valid), 32, 32, pixels.data()));
+    EXPECT_FALSE(ImageUtils::DecompressJPG(valid.data(), ByteCount(valid) - 2, 32, 32, pixels.data()));
 }
 
 TEST(ImageUtilsJPEG, WriteJPGFiles) {

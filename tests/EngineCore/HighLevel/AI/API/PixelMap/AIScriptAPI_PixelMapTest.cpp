@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "EngineCore/HighLevel/AI/API/Application/AIScriptAPI_Application.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Graphics/Textures/GFXTexture.h"
+#include "EngineCore/Kernel/ResourceFactory.h"
 #include "tests/EngineCore/HighLevel/AI/API/PackageShape.h"
 #include "tests/EngineCore/HighLevel/AI/API/PixelMap/PixelMapTwinFixture.h"
 
@@ -141,6 +144,35 @@ TEST_F(AIScriptAPI_PixelMapTest, LockIsRefusedWhenTheTextureSizeDiffers) {
     // The texture emptied, as after a failed rebuild of the device: its size is no longer the map's.
     pMap->GetTexture()->Destroy();
     EXPECT_EQ(Run("trace = tostring(pixelmap.lock(H()))"), "false");
+}
+
+// A map that application.forceResourceToStayLoaded frees in the middle of a call: the handles the
+// call holds on it find nothing afterwards (under the address sanitizer a dangling handle fails).
+// While something else holds the map, the handle keeps working. Both twins.
+TEST_F(AIScriptAPI_PixelMapTest, HandlesOnAMapFreedByTheForcedListFindNothing) {
+    Expose(AIScriptAPI_Application::oInstance);
+    Game* game = Kernel::GetInstance()->GetCurrentGame();
+    ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
+    const std::string type = std::to_string(Resource::kTypePixelMap);
+    const std::string read =
+        " trace = tostring(pixelmap.getWidth(h)) .. ' ' .. tostring(pixelmap.lock(h)) .. ' ' .. "
+        "pixelmap.getBrushCount(h) pixelmap.setPenColor(h, 1, 2, 3, 4) pixelmap.drawPoint(h, 1, 1)";
+    for (const std::string& call : {"application.forceResourceToStayLoaded('Canvas', " + type + ", false)",
+                                    "native('application.forceResourceToStayLoaded', 'Canvas', " + type + ", false)"}) {
+        SCOPED_TRACE(call);
+        game->ForceResourceToBeLoaded(Resource::kTypePixelMap, String("Canvas"), true);
+        EXPECT_EQ(Run("local h = H() " + call + read + " pixelmap.unlock(h)"), "16 true 0");
+        ASSERT_TRUE(factory->IsResourceLoaded(Resource::kTypePixelMap, String("Canvas"), String()));
+
+        game->ForceResourceToBeLoaded(Resource::kTypePixelMap, String("Canvas"), true);
+        pMap->Release();
+        pMap = nullptr;
+        EXPECT_EQ(Run("local h = H() " + call + read), "nil false 0");
+        EXPECT_FALSE(factory->IsResourceLoaded(Resource::kTypePixelMap, String("Canvas"), String()));
+        pMap =
+            static_cast<GFXPixelMap*>(factory->GetResource(Resource::kTypePixelMap, String("Canvas"), String(), false));
+        ASSERT_NE(pMap, nullptr);
+    }
 }
 
 using namespace PixelMapRules;
