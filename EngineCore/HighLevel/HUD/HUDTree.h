@@ -610,6 +610,9 @@ private:
     HUDAction* pDefaultOnClickAction;
     HUDAction* pDefaultOnClickedAction;
     mutable StringHashTable<HUDAction*, Memory::kCategoryHUD> hActionTags;
+    // The action GetAction found last: scripts ask about one tag several times in a row (call it,
+    // check it runs), and the tag table is searched once for them. Cleared when it is destroyed.
+    mutable HUDAction* pLastFoundAction = nullptr;
     StringHashTable<HUDTimer*, Memory::kCategoryHUD> hTimerTags;
     mutable PointerHashTable<HUDAction*, Memory::kCategoryHUD> hActions;
     PointerHashTable<HUDTimer*, Memory::kCategoryHUD> hTimers;

@@ -2,6 +2,8 @@
 // stop, finish and pause actions, the frame step's timers and actions, the check of references to
 // destroyed actions, and the tokens that command streams name components, actions, timers and
 // objects by.
+#include <cstring>
+
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/HUD/HUDAction.h"
 #include "EngineCore/HighLevel/HUD/HUDElement.h"
@@ -121,6 +123,7 @@ void HUDTree::DestroyAction(HUDAction* action) {
     if (action->bTagged && hActionTags.SearchText(action->sTag.GetText(), index) &&
         hActionTags.GetValueAt(index) == action)
         hActionTags.GetValueAt(index) = nullptr;
+    if (pLastFoundAction == action) pLastFoundAction = nullptr;
     RemoveRunningAction(action);
     DropActionStop(action);
     ForgetDestroyedObject(action);
@@ -169,6 +172,7 @@ void HUDTree::DestroyTimer(HUDTimer* timer) {
 void HUDTree::DestroyAllActionsAndTimers() {
     for (u32 i = 0; i < hActions.GetCount(); ++i) Free(hActions.GetValueAt(i));
     hActions.RemoveAll(true);
+    pLastFoundAction = nullptr;
     iDestroyedActionCount = 0;
     aRunningActions.RemoveAll();
     iStoppedActionHoles = 0;
@@ -189,7 +193,14 @@ bool HUDTree::IsActionRegistered(const HUDAction* action) const {
 
 bool HUDTree::IsTimerRegistered(const HUDTimer* timer) const { return IsInRegistry(hTimers, timer); }
 
-HUDAction* HUDTree::GetAction(const char* tag) const { return FindTaggedObject(hActionTags, tag); }
+HUDAction* HUDTree::GetAction(const char* tag) const {
+    // A live action keeps its tag, and no other live action can take it.
+    const char* lastTag = pLastFoundAction ? pLastFoundAction->sTag.GetText() : nullptr;
+    if (tag && lastTag && std::strcmp(lastTag, tag) == 0) return pLastFoundAction;
+    HUDAction* action = FindTaggedObject(hActionTags, tag);
+    if (action) pLastFoundAction = action;
+    return action;
+}
 
 HUDTimer* HUDTree::GetTimer(const char* tag) const { return FindTaggedObject(hTimerTags, tag); }
 

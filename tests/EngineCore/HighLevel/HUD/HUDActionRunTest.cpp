@@ -453,7 +453,8 @@ TEST_F(HUDActionRunTest, TagsDestructionAndTheValidityCheckOfActions) {
     HUDTimer* timer = pTree->CreateTimer("go");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(pTree->CreateTimer("go"), nullptr);
-    EXPECT_NE(pTree->CreateAction(""), nullptr);
+    HUDAction* emptyTag = pTree->CreateAction("");
+    EXPECT_NE(emptyTag, nullptr);
     EXPECT_EQ(pTree->CreateAction(""), nullptr);
     EXPECT_EQ(log.Get(), (std::vector<std::string>{"0:Could not create action : tag 'go' already in use",
                                                    "0:Could not create timer : tag 'go' already in use",
@@ -461,6 +462,10 @@ TEST_F(HUDActionRunTest, TagsDestructionAndTheValidityCheckOfActions) {
     EXPECT_STREQ(pTree->GetActionTag(first), "go");
     EXPECT_STREQ(pTree->GetTimerTag(timer), "go");
     EXPECT_EQ(pTree->GetActionTag(pTree->CreateAction(nullptr)), nullptr);
+    // Each tag answers its own action, asked once or several times in a row.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(pTree->GetAction("go"), first);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(pTree->GetAction(""), emptyTag);
+    EXPECT_EQ(pTree->GetAction("g"), nullptr);
     EXPECT_EQ(pTree->GetAction("go"), first);
     // Without commands it cannot be called.
     EXPECT_FALSE(pTree->CallActionWithTag("go"));
@@ -474,7 +479,9 @@ TEST_F(HUDActionRunTest, TagsDestructionAndTheValidityCheckOfActions) {
     EXPECT_EQ(pTree->GetRunningActions().GetCount(), 0u);
     EXPECT_EQ(pTree->GetActionsToStop().GetCount(), 0u);
     EXPECT_EQ(pTree->GetAction("go"), nullptr);
-    EXPECT_TRUE(pTree->CreateAction("go") != nullptr);
+    HUDAction* second = pTree->CreateAction("go");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pTree->GetAction("go"), second);
 
     // Components' actions: those their kind uses are checked, once per stale reference.
     HUDAction* gone = NewAction();
