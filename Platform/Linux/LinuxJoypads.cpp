@@ -40,6 +40,12 @@ int Joystick::GetHatCount() const { return pJoystick ? SDL_JoystickNumHats(pJoys
 
 int Joystick::GetAxis(int axis) const { return pJoystick ? SDL_JoystickGetAxis(pJoystick, axis) : 0; }
 
+bool Joystick::IsTriggerAxis(int axis) const {
+    Sint16 initial = 0;
+    return pJoystick && SDL_JoystickGetAxisInitialState(pJoystick, axis, &initial) == SDL_TRUE &&
+           initial <= kAxisMinimum + 1;
+}
+
 bool Joystick::IsButtonDown(int button) const { return pJoystick && SDL_JoystickGetButton(pJoystick, button) != 0; }
 
 unsigned Joystick::GetHat(int hat) const { return pJoystick ? SDL_JoystickGetHat(pJoystick, hat) : 0; }

@@ -40,6 +40,9 @@ public:
     int GetButtonCount() const;
     int GetHatCount() const;
     int GetAxis(int axis) const;
+    // An axis that rested at its minimum when SDL first saw it: a trigger, which SDL spreads over
+    // the whole range (at rest -32768, pulled fully 32767). False until the axis has reported.
+    bool IsTriggerAxis(int axis) const;
     bool IsButtonDown(int button) const;
     unsigned GetHat(int hat) const;
 

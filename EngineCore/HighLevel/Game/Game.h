@@ -552,6 +552,8 @@ private:
     IntegerHashTable<GamePlayer*, Memory::kCategoryMisc> hPlayers;
     Array<GamePlayer*, Memory::kCategoryMisc> aLocalPlayers;
     Array<GamePlayer*, Memory::kCategoryMisc> aLocalPlayersByRenderPriority;
+    // The local users of the running frame, held while their work runs (kept between frames).
+    Array<GamePlayer*, Memory::kCategoryMisc> aFramePlayers;
     PlayerIDTable hNewConnectedPlayers;
     PlayerIDTable hNewDisconnectedPlayers;
     HostCallback<PlayerSceneChangedCallback> oPlayerSceneChangedCallback;

@@ -82,11 +82,14 @@ bool Game::RunOneFrame() {
 
 bool Game::RunLocalPlayersFrame() {
     bool result = true;
-    // Scripts may add or remove users: the count is read again at every step, and the user is
-    // held while its work runs.
-    for (u32 i = 0; i < aLocalPlayers.GetCount(); ++i) {
-        GamePlayer* user = aLocalPlayers[i];
-        user->AddRef();
+    // Scripts may add or remove users: the frame runs the users there were when it began, each
+    // held until its work is done. A user made meanwhile first runs in the next frame; one
+    // removed meanwhile is passed over.
+    aFramePlayers.Copy(aLocalPlayers);
+    for (GamePlayer* user : aFramePlayers) user->AddRef();
+    for (u32 i = 0; i < aFramePlayers.GetCount(); ++i) {
+        GamePlayer* user = aFramePlayers[i];
+        if (aLocalPlayers.Find(user) == kInvalidIndex) continue;
         if (Scene* preloading = user->GetPreloadingScene()) preloading->StepPreloading();
         const u32 status = user->GetEnvironment().iStatus;
         if (status == GamePlayer::kEnvironmentStatusLoading || status == GamePlayer::kEnvironmentStatusSaving ||
@@ -101,8 +104,9 @@ bool Game::RunLocalPlayersFrame() {
         if (bRunning) {
             if (HUDTree* hud = user->GetHUDTree()) hud->RunOneFrame(fFrameTime);
         }
-        user->Release();
     }
+    for (GamePlayer* user : aFramePlayers) user->Release();
+    aFramePlayers.RemoveAll(false);
     return result;
 }
 

@@ -104,6 +104,7 @@ bool Game::DestroyPlayer(u32 id) {
     if (Object* object = user->GetMainObject()) DestroyRuntimeObject(object->GetID(), false, true);
     if (Object* object = user->GetMainCamera()) DestroyRuntimeObject(object->GetID(), false, true);
     user->Release();
+    if (pMessageManager) pMessageManager->InvalidatePlayerReferences(id);
     if (!hNewConnectedPlayers.Remove(id)) hNewDisconnectedPlayers.Add(id, id);
     Log::MessageF(Log::kCategoryGame, "Destroyed player %d", static_cast<int>(id));
     hPlayers.Remove(id);

@@ -93,6 +93,9 @@ public:
     void InvalidateObjectReferences(const Object* object);
     // Queued user messages for oldID go to newID.
     void ChangePlayerIDReferences(u32 oldID, u32 newID);
+    // The user is going: queued and delayed messages to it are dropped (its ID may be given to the
+    // next user).
+    void InvalidatePlayerReferences(u32 userID);
 
     // The enabled instance of the model (by the name after its last '/') on the object or user
     // that delivery would reach; null when the object has no AI or is inactive without the flag

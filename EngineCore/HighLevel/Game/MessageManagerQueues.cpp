@@ -1,8 +1,9 @@
 // MessageManager: upkeep of the queued records. The delayed queue's sorted insertion and ageing,
 // the backup and restore of object messages for paused scenes, and the in-place edits of queued
-// records when an object goes or a user changes ID.
+// records when an object goes, a user changes ID or a user goes.
 #include <cstring>
 
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -162,6 +163,12 @@ void MessageManager::ChangePlayerIDReferences(u32 oldID, u32 newID) {
     };
     ForEachQueuedRecord(oMainQueue, false, retarget);
     ForEachQueuedRecord(oDelayedQueue, true, retarget);
+}
+
+void MessageManager::InvalidatePlayerReferences(u32 userID) {
+    // No user has the ID reserved for choosing one: the records stay in place (a flush may be
+    // reading the queue) and reach nobody.
+    ChangePlayerIDReferences(userID, Game::kChoosePlayerID);
 }
 
 }  // namespace EngineCore

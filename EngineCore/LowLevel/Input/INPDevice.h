@@ -251,7 +251,10 @@ private:
     void UpdateKeyboardStateFromSystem();
     void UpdateJoypadPresence();
     void UpdateJoypads();
+    // Closes the scanned pads, resetting their records.
     void ClearJoypadDevices();
+    // The record of a pad that went: reset, its button changes still waiting dropped.
+    void ForgetJoypad(u8 joypad);
     void OnKeyStroke(const Platform::Linux::KeyStroke& stroke);
     void OnWheel(int steps);
     void OnMouseButton(unsigned button, bool down);

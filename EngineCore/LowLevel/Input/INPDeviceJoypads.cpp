@@ -21,7 +21,10 @@ float Clamp(float value) { return value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : 
 }  // namespace
 
 void INPDevice::ClearJoypadDevices() {
-    for (JoypadDevice& device : aJoypadDevices) {
+    for (u32 j = 0; j < kJoypadCount; ++j) {
+        JoypadDevice& device = aJoypadDevices[j];
+        // A scanned pad's record goes with it: what it held down is let go.
+        if (device.oJoystick.IsOpen()) ForgetJoypad(static_cast<u8>(j));
         device.oJoystick.Close();
         device.iAxisCount = 0;
         device.iButtonCount = 0;
@@ -79,25 +82,44 @@ bool INPDevice::ScanDevices() {
     return EnableJoypadHandling();
 }
 
+void INPDevice::ForgetJoypad(u8 joypad) {
+    ResetJoypad(joypad, true, true);
+    DropButtonChanges(joypad);
+}
+
 void INPDevice::UpdateJoypadPresence() {
-    // Joypad 0 stands for them all; there is no motion remote here, hence no force feedback.
-    bJoypadHandled = aJoypadDevices[0].oJoystick.IsAttached();
+    // A pad unplugged is closed and its record reset, so that nothing it held stays pressed; the
+    // others stay readable while any scanned pad is plugged in. There is no motion remote here,
+    // hence no force feedback.
+    bool attached = false;
+    for (u32 j = 0; j < kJoypadCount; ++j) {
+        Platform::Linux::Joystick& joystick = aJoypadDevices[j].oJoystick;
+        if (joystick.IsOpen() && !joystick.IsAttached()) {
+            ForgetJoypad(static_cast<u8>(j));
+            joystick.Close();
+        }
+        attached = attached || joystick.IsOpen();
+    }
+    bJoypadHandled = attached;
     aJoypads[0].bForceFeedbackSupported = false;
 }
 
 void INPDevice::UpdateJoypads() {
     for (u32 j = 0; j < kJoypadCount; ++j) {
         const JoypadDevice& device = aJoypadDevices[j];
-        // A pad gone keeps its last values; its changes still waiting are nobody's.
-        if (!device.oJoystick.IsAttached()) {
-            DropButtonChanges(static_cast<u8>(j));
-            continue;
-        }
+        // Entries without a pad (never scanned, or gone and reset) are left to the host.
+        if (!device.oJoystick.IsAttached()) continue;
         JoypadInputs inputs = {};
+        typedef Platform::Linux::Joystick Joystick;
         for (u32 role = 0; role < device.iAxisCount; ++role) {
             inputs.aRolePresent[role] = true;
+            const int value = device.oJoystick.GetAxis(static_cast<int>(role));
+            // A trigger reads 0 at rest to 1 pulled, as a pad reporting 0..max gives it.
             inputs.aRoleValues[role] =
-                device.oJoystick.GetAxis(static_cast<int>(role)) * (1.0f / Platform::Linux::Joystick::kAxisMaximum);
+                device.oJoystick.IsTriggerAxis(static_cast<int>(role))
+                    ? (value - Joystick::kAxisMinimum) *
+                          (1.0f / (static_cast<float>(Joystick::kAxisMaximum) - Joystick::kAxisMinimum))
+                    : value * (1.0f / Joystick::kAxisMaximum);
         }
         for (u32 button = 0; button < device.iButtonCount; ++button) {
             inputs.aButtonPresent[button] = true;

@@ -1,10 +1,12 @@
 // One game frame headless: the order of its steps read back from a trace that the clock, the
 // scripts and the host callbacks write; restart and stop asked for the next frame; scripts that
-// stop the game or destroy their own object in the middle of a frame; the end-of-frame
+// stop the game or destroy their own object in the middle of a frame; users made or destroyed
+// during the users' turns and the messages left for a destroyed user; the end-of-frame
 // destruction and scene unloading.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineCore/HighLevel/AI/AIController.h"
@@ -278,3 +280,72 @@ TEST_F(GameFrameTest, FramesMoveTheParticlesOfTheSceneEmitters) {
 }
 
 }  // namespace
+
+// The users a frame runs are those there were when it began, each once: a user a script creates
+// meanwhile (here with a lower ID, placed before the creator) first runs in the next frame, and
+// one it destroys (here placed before the destroyer) takes no other user's turn.
+TEST_F(GameFrameTest, UsersCreatedOrDestroyedDuringTheFrameLeaveTheOthersRunningOnce) {
+    static AIModel* third = nullptr;
+    third = TracingModel("Third", {"onInit", "onEnterFrame"});
+    AIModel* creator = TracingModel("Creator", {"onEnterFrame"}, " createUser ( 3 )");
+    AIModel* destroyer = TracingModel("Destroyer", {"onEnterFrame"}, " destroyUser ( 0 )");
+    AIModel* seventh = TracingModel("Seventh", {"onEnterFrame"});
+    ASSERT_TRUE(third && creator && destroyer && seventh);
+    Start(nullptr);
+    SetGameFunction("createUser", [](lua_State* state) {
+        Game* game = Kernel::GetInstance()->GetCurrentGame();
+        const u32 id = static_cast<u32>(lua_tonumber(state, 1));
+        if (!game->GetPlayer(id)) game->CreatePlayer(id, 0, 0)->GetAIController()->AddAIInstance(third);
+        return 0;
+    });
+    SetGameFunction("destroyUser", [](lua_State* state) {
+        Kernel::GetInstance()->GetCurrentGame()->DestroyPlayer(static_cast<u32>(lua_tonumber(state, 1)));
+        return 0;
+    });
+    const std::pair<u32, AIModel*> users[] = {{5, creator}, {6, destroyer}, {7, seventh}};
+    for (const auto& user : users) {
+        GamePlayer* player = pGame->CreatePlayer(user.first, 0, 0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->GetAIController()->AddAIInstance(user.second), nullptr);
+    }
+    EXPECT_TRUE(pGame->RunOneFrame());
+    TakeGameTrace();
+
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_EQ(TakeGameTrace(), "Creator.onEnterFrame;Destroyer.onEnterFrame;Seventh.onEnterFrame;");
+    EXPECT_EQ(pGame->GetPlayer(0), nullptr);
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_EQ(TakeGameTrace(), "Third.onInit;Creator.onEnterFrame;Destroyer.onEnterFrame;Seventh.onEnterFrame;");
+}
+
+// Messages waiting for a user that goes are dropped: the next user given its ID gets none of them.
+TEST_F(GameFrameTest, MessagesToADestroyedUserDoNotReachTheNextUserWithItsID) {
+    AimModel aim;
+    aim.aHandlers = {{"onHear", 0}};
+    AIModel* ear = MakeModel("Ear", aim, {{"Handler_onHear", "function Ear.onHear ( ) mark ( 'heard' ) end"}});
+    ASSERT_NE(ear, nullptr);
+    Start(nullptr);
+    GamePlayer* first = pGame->CreatePlayer(4, 0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetAIController()->AddAIInstance(ear), nullptr);
+    EXPECT_TRUE(pGame->RunOneFrame());
+
+    MessageManager* messages = pGame->GetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    messages->PushMessageArgument("onHear");
+    ASSERT_TRUE(messages->SendAIMessage(first, "Ear", MessageManager::UserEvent));
+    messages->PushMessageArgument("onHear");
+    ASSERT_TRUE(messages->PostAIMessage(first, "Ear", MessageManager::UserEvent, 0.0f));
+    ASSERT_TRUE(pGame->DestroyPlayer(4));
+    GamePlayer* next = pGame->CreatePlayer(4, 0, 0);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->GetAIController()->AddAIInstance(ear), nullptr);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_TRUE(gMarks.empty());
+
+    // The new user hears what is sent to it.
+    messages->PushMessageArgument("onHear");
+    ASSERT_TRUE(messages->SendAIMessage(next, "Ear", MessageManager::UserEvent));
+    EXPECT_TRUE(pGame->RunOneFrame());
+    EXPECT_EQ(gMarks, std::vector<std::string>{"heard"});
+}

@@ -1,5 +1,5 @@
 // Joypads from SDL's virtual joysticks: the scan and its log, the sticks, buttons and hat of
-// each frame, presence, rescans and the readers' defaults.
+// each frame, triggers, presence, unplugged pads, rescans and the readers' defaults.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -32,12 +32,15 @@ protected:
         }
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    // A virtual pad, opened on the test's side to move its controls.
+    // A virtual pad, opened on the test's side to move its controls, that has reported its
+    // controls at rest: SDL rests a virtual game controller's axes 4 and 5, its triggers, at their
+    // minimum and the others at 0.
     SDL_Joystick* Attach(int axes, int buttons, int hats) {
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
         EXPECT_GE(index, 0) << SDL_GetError();
         SDL_Joystick* joystick = SDL_JoystickOpen(index);
         aOpened.push_back(joystick);
+        SDL_JoystickUpdate();
         return joystick;
     }
     // What the shell's event loop does for SDL, then the device's frame.
@@ -111,8 +114,9 @@ TEST_F(INPDeviceJoypadsTest, SticksByAxisCount) {
     const Case cases[] = {
         {2, {{1, 1}, {0, 0}, {0, 0}}},
         {4, {{1, 1}, {0, 0}, {0, 0}}},  // Z and Rx alone make no second stick
-        {6, {{1, 1}, {-0.5f, -0.25f}, {0.5f, 0}}},
-        {7, {{1, 1}, {-0.5f, -0.25f}, {0.5f, 0}}},
+        // Ry and Rz are the triggers, read 0..1.
+        {6, {{1, 1}, {-0.5f, -40960.0f / 65535.0f}, {0.5f, 32768.0f / 65535.0f}}},
+        {7, {{1, 1}, {-0.5f, -40960.0f / 65535.0f}, {0.5f, 32768.0f / 65535.0f}}},
     };
     for (const Case& c : cases) {
         SDL_Joystick* joystick = Attach(c.iAxes, 2, 0);
@@ -215,30 +219,77 @@ TEST_F(INPDeviceJoypadsTest, APressAndAReleaseBetweenTwoFramesAreBothSeen) {
     EXPECT_FALSE(pDevice->IsJoypadButtonDown(0, 0));
 }
 
-TEST_F(INPDeviceJoypadsTest, DetachedFirstPadTurnsHandlingOffAndFreezesItsRecord) {
+// A pad unplugged while pressed reads released at once; the other pads stay readable; a rescan
+// renumbers the pads and resets the records it no longer fills.
+TEST_F(INPDeviceJoypadsTest, AnUnpluggedPadReadsReleasedAndTheOthersStayReadable) {
     SDL_Joystick* first = Attach(2, 4, 0);
     SDL_Joystick* second = Attach(2, 4, 0);
     ASSERT_TRUE(pDevice->EnableJoypadHandling());
     SDL_JoystickSetVirtualAxis(first, 0, 32767);
+    SDL_JoystickSetVirtualButton(first, 1, SDL_PRESSED);
     SDL_JoystickSetVirtualAxis(second, 0, -32768);
+    SDL_JoystickSetVirtualButton(second, 2, SDL_PRESSED);
     Frame();
     EXPECT_TRUE(pDevice->IsJoypadHandled());
+    EXPECT_TRUE(pDevice->IsJoypadButtonDown(0, 1));
+    EXPECT_FLOAT_EQ(pDevice->GetJoypadStickAxis(0, 0).x, 1.0f);
     EXPECT_FLOAT_EQ(pDevice->GetJoypadStickAxis(1, 0).x, -1.0f);
 
     // A pad plugged in after the scan is not seen until a rescan.
-    Attach(2, 4, 0);
+    SDL_Joystick* third = Attach(2, 4, 0);
+    SDL_JoystickSetVirtualAxis(third, 0, 16384);
     Frame();
     EXPECT_EQ(pDevice->GetJoypadType(2), 0);
 
     SDL_JoystickDetachVirtual(0);
     Frame();
-    EXPECT_FALSE(pDevice->IsJoypadHandled());
-    EXPECT_EQ(pDevice->GetJoypadType(1), 0);  // every reader gives its default
+    EXPECT_TRUE(pDevice->IsJoypadHandled());
+    EXPECT_EQ(pDevice->GetJoypadType(0), 0);
+    EXPECT_FALSE(pDevice->IsJoypadButtonDown(0, 1));
+    ExpectVector(pDevice->GetJoypadStickAxis(0, 0), 0, 0, "the unplugged pad's stick");
+    EXPECT_EQ(pDevice->GetJoypadType(1), 1);
+    EXPECT_TRUE(pDevice->IsJoypadButtonDown(1, 2));
+    EXPECT_FLOAT_EQ(pDevice->GetJoypadStickAxis(1, 0).x, -1.0f);
+
     EXPECT_TRUE(pDevice->ScanDevices());
     Frame();
     EXPECT_TRUE(pDevice->IsJoypadHandled());
-    EXPECT_EQ(pDevice->GetJoypadType(1), 1);
     EXPECT_FLOAT_EQ(pDevice->GetJoypadStickAxis(0, 0).x, -1.0f);  // the second pad is now the first
+    EXPECT_TRUE(pDevice->IsJoypadButtonDown(0, 2));
+    EXPECT_NEAR(pDevice->GetJoypadStickAxis(1, 0).x, 0.5f, 1e-4f);  // and the third the second
+    EXPECT_FALSE(pDevice->IsJoypadButtonDown(1, 2));
+
+    // With every pad gone, nothing reads pressed and joypad handling is off.
+    while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
+    Frame();
+    EXPECT_FALSE(pDevice->IsJoypadHandled());
+    pDevice->DisableJoypadHandling();
+    for (u8 joypad = 0; joypad < 3; ++joypad) EXPECT_EQ(pDevice->GetJoypadType(joypad), 0);
+}
+
+// Triggers, which SDL spreads over the whole axis range, read 0 at rest and 1 pulled fully, as a
+// pad reporting 0..max gives them; the sticks' axes keep -1..1.
+TEST_F(INPDeviceJoypadsTest, TriggersReadZeroAtRest) {
+    // Ry (axis 4) and Rz (axis 5) are the triggers: stick 1 is (Rx, -Ry), stick 2 (Z, Rz).
+    SDL_Joystick* joystick = Attach(6, 4, 0);
+    ASSERT_TRUE(pDevice->EnableJoypadHandling());
+    struct Case {
+        Sint16 iZ, iRy, iRz;
+        Vector2 vStick1, vStick2;
+    };
+    const Case cases[] = {
+        {0, -32768, -32768, {0, 0}, {0, 0}},
+        {-32768, 32767, 32767, {0, -1}, {-1, 1}},
+        {32767, -32768, 0, {0, 0}, {1, 32768.0f / 65535.0f}},
+    };
+    for (const Case& c : cases) {
+        SDL_JoystickSetVirtualAxis(joystick, 2, c.iZ);
+        SDL_JoystickSetVirtualAxis(joystick, 4, c.iRy);
+        SDL_JoystickSetVirtualAxis(joystick, 5, c.iRz);
+        Frame();
+        ExpectVector(pDevice->GetJoypadStickAxis(0, 1), c.vStick1.x, c.vStick1.y, "stick 1");
+        ExpectVector(pDevice->GetJoypadStickAxis(0, 2), c.vStick2.x, c.vStick2.y, "stick 2");
+    }
 }
 
 TEST_F(INPDeviceJoypadsTest, ReadersAndSettersOutsideTheRecords) {
