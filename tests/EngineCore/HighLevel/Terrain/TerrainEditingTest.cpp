@@ -166,6 +166,20 @@ TEST_F(TerrainEditingTest, ClosestPointOnAStraightRoadIsItsProjection) {
     }
 }
 
+TEST_F(TerrainEditingTest, PrecisionOfZeroOrLessSearchesAtTheFinestStep) {
+    Terrain terrain;
+    AddRoad(terrain, {Vector3(0.0f, 0.0f, 0.0f), Vector3(20.0f, 0.0f, 0.0f)});
+    for (const float precision : {0.0f, -0.0f, -1.0f}) {
+        SCOPED_TRACE(precision);
+        u32 layer = 9, curve = 9;
+        Vector3 closest;
+        ASSERT_TRUE(terrain.FindClosestRoad(Vector3(7.3f, 0.0f, 4.0f), layer, curve, closest, precision, false));
+        EXPECT_EQ(layer, 0u);
+        EXPECT_EQ(curve, 0u);
+        ExpectNear(closest, Vector3(7.3f, 0.0f, 0.0f), 0.001f);
+    }
+}
+
 TEST_F(TerrainEditingTest, ClosestRoadIgnoringHeight) {
     Terrain terrain;
     AddRoad(terrain, {Vector3(0.0f, 40.0f, 0.0f), Vector3(30.0f, 40.0f, 0.0f)});
@@ -325,7 +339,7 @@ TEST_F(TerrainEditingTest, BadIndicesAndPrecisionsChangeNothing) {
     EXPECT_EQ(terrain.GetRoadLayerAt(layer).aCurves[0].points.GetCount(), 2u);
     texture->Release();
 
-    for (const float precision : {0.0f, -1.0f, std::nanf(""), INFINITY}) {
+    for (const float precision : {std::nanf(""), INFINITY}) {
         SCOPED_TRACE(precision);
         u32 found = 3, curve = 3;
         Vector3 closest;
