@@ -59,6 +59,8 @@ bool TerrainChunkTree::ReadRecord(File& file, u8 sectionVersion, Array<u32>& roo
 
 bool TerrainChunkTree::IsOneTree(const Array<u32>& roots, const Array<NodeRecord>& records) const {
     const u32 count = records.GetCount();
+    // An empty tree stands for no chunks: over chunks it would draw nothing.
+    if (count == 0) return pTerrain->GetChunkCount() == 0;
     for (u32 i = 0; i < count; ++i) {
         const NodeRecord& node = records[i];
         if (node.iParent != kNoIndex && node.iParent >= count) return false;

@@ -243,6 +243,11 @@ TEST_F(TerrainChunkTreeTest, RecordThatIsNoTreeOverTheChunksIsRebuilt) {
          }},
         {"node counted past the section", [](ChunkTreeRecord& r) { r.iNodeCount = 4000; }},
         {"roots counted past the section", [](ChunkTreeRecord& r) { r.iRootCount = 30000; }},
+        {"no nodes at all",
+         [](ChunkTreeRecord& r) {
+             r.aRoots.clear();
+             r.aNodes.clear();
+         }},
     };
     Terrain reference;
     Velmora::Test::BuildTerrainGrid(reference, 2, 2);
