@@ -137,7 +137,11 @@ bool TerrainChunkTree::Load(File& file, u8 sectionVersion, Terrain* terrain) {
         if (!node.HoldsNoChunk()) CreateInnerObject(node, true);
     }
     UpdateLevels();
-    for (u32 root : aRoots) BuildNodeMesh(root);
+    // The roots are drawn textured from the first frame.
+    for (u32 root : aRoots) {
+        BuildNodeMesh(root);
+        LoadNodeTextures(root);
+    }
     return true;
 }
 
