@@ -156,7 +156,10 @@ void TerrainChunkTree::BuildNodeRecursive(u32 node, u32 r0, u32 r1, u32 c0, u32 
         Node& leaf = *aNodes[node];
         const u32 chunk = r0 * iChunksAlongX + c0;
         // A grid with missing chunks: the leaf stays without a chunk of its own.
-        if (chunk >= pTerrain->GetChunkCount()) return;
+        if (chunk >= pTerrain->GetChunkCount()) {
+            leaf.EmptyBox();
+            return;
+        }
         leaf.iChunk = s32(chunk);
         TakeChunk(leaf, false);
         return;
@@ -172,7 +175,7 @@ void TerrainChunkTree::BuildNodeRecursive(u32 node, u32 r0, u32 r1, u32 c0, u32 
         BuildNodeRecursive(u32(aNodes[node]->aChildren[k]), ranges[k][0], ranges[k][1], ranges[k][2], ranges[k][3]);
     Node& inner = *aNodes[node];
     TakeChildrenBox(inner);
-    CreateInnerObject(inner, false);
+    if (!inner.HoldsNoChunk()) CreateInnerObject(inner, false);
 }
 
 u8 TerrainChunkTree::UpdateNodeLevelRecursive(u32 node) {
@@ -240,7 +243,7 @@ bool TerrainChunkTree::Copy(const TerrainChunkTree& other) {
         node.sNormalMapName = source->sNormalMapName;
         node.sLightMapName = source->sLightMapName;
         for (u32 k = 0; k < 4; ++k) node.aChildren[k] = source->aChildren[k];
-        CreateInnerObject(node, true);
+        if (!node.HoldsNoChunk()) CreateInnerObject(node, true);
     }
     UpdateLevels();
     return true;

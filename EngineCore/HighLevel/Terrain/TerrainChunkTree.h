@@ -6,6 +6,8 @@
 // CRC and kept alive by a texture cache.
 #pragma once
 
+#include <cfloat>
+
 #include "EngineCore/LowLevel/Core/Containers/Array.h"
 #include "EngineCore/LowLevel/Core/Containers/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Containers/Queue.h"
@@ -76,6 +78,13 @@ public:
         u32 aTextureCRCs[kMapCount];
 
         bool IsLeaf() const { return iChunk != kNone; }
+        // A node over grid cells without chunks (a leaf without a chunk, or an inner node over such
+        // nodes only) has an empty box, minimum above maximum: it stretches no box above it, and the
+        // level of detail and the sectors leave it out.
+        bool HoldsNoChunk() const { return oBoundingBox.min.x > oBoundingBox.max.x; }
+        void EmptyBox() {
+            oBoundingBox = Box(Vector3(FLT_MAX, FLT_MAX, FLT_MAX), Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
+        }
         const String& GetMapName(u32 map) const {
             return map == kMapAlbedo ? sAlbedoMapName : map == kMapNormal ? sNormalMapName : sLightMapName;
         }

@@ -27,6 +27,11 @@ struct TerrainChunkTree::NodeRecord {
     u32 aChildren[4];
 
     bool IsInner() const { return iChunk == kNoIndex; }
+    // A leaf over a grid cell without a chunk, kept in the inner nodes' layout.
+    bool IsWithoutChunk() const {
+        return IsInner() && aChildren[0] == kNoIndex && aChildren[1] == kNoIndex && aChildren[2] == kNoIndex &&
+               aChildren[3] == kNoIndex;
+    }
 };
 
 bool TerrainChunkTree::ReadRecord(File& file, u8 sectionVersion, Array<u32>& roots, Array<NodeRecord>& records) {
@@ -59,6 +64,8 @@ bool TerrainChunkTree::ReadRecord(File& file, u8 sectionVersion, Array<u32>& roo
 
 bool TerrainChunkTree::IsOneTree(const Array<u32>& roots, const Array<NodeRecord>& records) const {
     const u32 count = records.GetCount();
+    // An empty tree stands for no chunks: over chunks it would draw nothing.
+    if (count == 0) return pTerrain->GetChunkCount() == 0;
     for (u32 i = 0; i < count; ++i) {
         const NodeRecord& node = records[i];
         if (node.iParent != kNoIndex && node.iParent >= count) return false;
@@ -66,6 +73,7 @@ bool TerrainChunkTree::IsOneTree(const Array<u32>& roots, const Array<NodeRecord
             if (node.iChunk >= pTerrain->GetChunkCount()) return false;
             continue;
         }
+        if (node.IsWithoutChunk()) continue;
         for (u32 child : node.aChildren)
             if (child >= count || records[child].iParent != i) return false;
     }
@@ -90,7 +98,7 @@ bool TerrainChunkTree::IsOneTree(const Array<u32>& roots, const Array<NodeRecord
         reached[visit.iNode] = 1;
         ++visited;
         const NodeRecord& node = records[visit.iNode];
-        if (!node.IsInner()) continue;
+        if (!node.IsInner() || node.IsWithoutChunk()) continue;
         for (u32 child : node.aChildren)
             if (pending.Add(Visit{child, visit.iLevel + 1}) == kInvalidIndex) return false;
     }
@@ -117,15 +125,23 @@ bool TerrainChunkTree::Load(File& file, u8 sectionVersion, Terrain* terrain) {
             TakeChunk(node, true);
             continue;
         }
+        if (record.IsWithoutChunk()) {
+            node.EmptyBox();
+            continue;
+        }
         node.oBoundingBox = record.oBoundingBox;
         node.sAlbedoMapName = record.sAlbedoMapName;
         node.sNormalMapName = record.sNormalMapName;
         node.sLightMapName = record.sLightMapName;
         for (u32 k = 0; k < 4; ++k) node.aChildren[k] = s32(record.aChildren[k]);
-        CreateInnerObject(node, true);
+        if (!node.HoldsNoChunk()) CreateInnerObject(node, true);
     }
     UpdateLevels();
-    for (u32 root : aRoots) BuildNodeMesh(root);
+    // The roots are drawn textured from the first frame.
+    for (u32 root : aRoots) {
+        BuildNodeMesh(root);
+        LoadNodeTextures(root);
+    }
     return true;
 }
 

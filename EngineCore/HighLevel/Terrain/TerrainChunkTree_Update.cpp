@@ -65,7 +65,7 @@ void TerrainChunkTree::Update(const Array<Object*>& viewers) {
     if (aActiveNodes.GetCapacity() < pTerrain->GetChunkCount())
         aActiveNodes.Grow(pTerrain->GetChunkCount() - aActiveNodes.GetCapacity());
     for (u32 root : aRoots)
-        if (!UpdateRecursive(root, viewers)) AddActiveNode(root);
+        if (!aNodes[root]->HoldsNoChunk() && !UpdateRecursive(root, viewers)) AddActiveNode(root);
     if (aActiveNodes.GetCount() > 1)
         std::qsort(aActiveNodes.GetItems(), aActiveNodes.GetCount(), sizeof(ActiveNode), NodeSortFunc);
 
@@ -124,14 +124,15 @@ bool TerrainChunkTree::UpdateRecursive(u32 node, const Array<Object*>& viewers) 
     bool anyChild = false;
     for (u32 k = 0; k < 4; ++k) {
         const s32 child = aNodes[node]->aChildren[k];
-        if (child == kNone) continue;
+        if (child == kNone || aNodes[u32(child)]->HoldsNoChunk()) continue;
         childActive[k] = UpdateRecursive(u32(child), viewers);
         anyChild = anyChild || childActive[k];
     }
     const Node& n = *aNodes[node];
     if (anyChild) {
         for (u32 k = 0; k < 4; ++k)
-            if (!childActive[k] && n.aChildren[k] != kNone) AddActiveNode(u32(n.aChildren[k]));
+            if (!childActive[k] && n.aChildren[k] != kNone && !aNodes[u32(n.aChildren[k])]->HoldsNoChunk())
+                AddActiveNode(u32(n.aChildren[k]));
         return true;
     }
     AddActiveNode(node);
@@ -169,7 +170,7 @@ void TerrainChunkTree::UpdateNodesSectors() {
     SceneSectorManager* sectors = scene ? scene->GetSectorManager() : nullptr;
     if (!sectors) return;
     for (const Node* node : aNodes)
-        if (node->pObject) sectors->UpdateObject(node->pObject, &node->oBoundingBox);
+        if (node->pObject && !node->HoldsNoChunk()) sectors->UpdateObject(node->pObject, &node->oBoundingBox);
 }
 
 }  // namespace EngineCore

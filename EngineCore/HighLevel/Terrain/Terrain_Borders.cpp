@@ -49,8 +49,46 @@ void Terrain::UnifyChunkBorders(u32 index) {
     }
 }
 
+namespace {
+// The twins of one grid corner shared by four chunks: each takes the mean height of the four and
+// their summed normal.
+void UnifyCornerTwins(TerrainGeometryMap* const maps[4], const u8 columns[4], const u8 rows[4]) {
+    const float scale = 1.0f / 127.0f;
+    Vector3 normal(0.0f, 0.0f, 0.0f);
+    float height = 0.0f;
+    for (u32 k = 0; k < 4; ++k) {
+        const TerrainGeometryMap::Element twin = maps[k]->GetElement(columns[k], rows[k]);
+        normal = normal + Vector3(float(twin.iNormalX), float(twin.iNormalY), float(twin.iNormalZ)) * scale;
+        height += twin.fHeight;
+    }
+    const float squared = normal.GetSqrLength();
+    normal = squared > 1e-10f ? normal * (1.0f / std::sqrt(squared)) : Vector3(0.0f, 0.0f, 0.0f);
+    height *= 0.25f;
+    for (u32 k = 0; k < 4; ++k) {
+        maps[k]->SetNormal(columns[k], rows[k], normal);
+        maps[k]->SetHeight(columns[k], rows[k], height);
+    }
+}
+}  // namespace
+
 void Terrain::UnifyChunksBorders() {
     for (u32 i = 0; i < aChunks.GetCount(); ++i) UnifyChunkBorders(i);
+    // A corner inside the grid has four twins, and the pairs along the borders leave them apart:
+    // the corner north-east of each chunk takes the mean of its four.
+    WaitForConcurrentReaders();
+    for (u32 i = 0; i < aChunks.GetCount(); ++i) {
+        const u8 size = aChunks[i].GetGeometryMap().GetSize();
+        u32 north, east, northEast;
+        if (size == 0 || !GetAdjacentChunk(i, 1, 0, north) || !GetAdjacentChunk(i, 0, 1, east) ||
+            !GetAdjacentChunk(i, 1, 1, northEast))
+            continue;
+        TerrainGeometryMap* const maps[4] = {&aChunks[i].GetGeometryMap(), &aChunks[north].GetGeometryMap(),
+                                             &aChunks[east].GetGeometryMap(), &aChunks[northEast].GetGeometryMap()};
+        if (maps[1]->GetSize() != size || maps[2]->GetSize() != size || maps[3]->GetSize() != size) continue;
+        const u8 last = u8(size - 1);
+        const u8 columns[4] = {last, last, 0, 0}, rows[4] = {last, 0, last, 0};
+        UnifyCornerTwins(maps, columns, rows);
+    }
 }
 
 }  // namespace EngineCore

@@ -66,6 +66,9 @@ bool Terrain::RemoveRoadLayerCurvePointAt(u32 layer, u32 curve, u32 point) {
 }
 
 namespace {
+// The finest precision of the closest-road search, in scene units.
+constexpr float kFinestRoadSearchPrecision = 1.0e-5f;
+
 // The length of the polyline through the control points.
 float ControlPolylineLength(const Curve3& road) {
     float length = 0.0f;
@@ -85,8 +88,10 @@ bool Terrain::FindClosestRoad(const Vector3& position, u32& layer, u32& curve, V
     layer = kInvalidIndex;
     curve = kInvalidIndex;
     closest = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
-    // A step that never halves below the precision would never end.
-    if (!(precision > 0.0f) || !std::isfinite(precision)) return false;
+    // A step that never halves below the precision would never end: a precision of zero or less asks for
+    // the finest search, which stops at a tiny step; a precision that is not a number finds nothing.
+    if (!std::isfinite(precision)) return false;
+    precision = std::fmax(precision, kFinestRoadSearchPrecision);
     float best = FLT_MAX;
     for (u32 l = 0; l < aRoadLayers.GetCount(); ++l) {
         TerrainRoadLayer& roads = aRoadLayers[l];

@@ -197,6 +197,56 @@ TEST_F(TerrainChunkTreeTest, SavedTreeLoadsBackOverTheSameChunks) {
     EXPECT_EQ(Saved(loaded.GetChunkTree()), bytes);
 }
 
+TEST_F(TerrainChunkTreeTest, CellWithoutAChunkStretchesNoBoxAndSavesAsItIs) {
+    // Three chunks of a 2 x 2 grid far from the origin, above it: the fourth cell has no chunk.
+    auto makeTerrain = [](Terrain& terrain) {
+        for (u32 i = 0; i < 3; ++i) {
+            u32 index = kInvalidIndex;
+            ASSERT_TRUE(terrain.AddChunk(index));
+            const Vector3 centre(1000.0f + 32.0f * float(i % 2), 0.0f, 1000.0f + 32.0f * float(i / 2));
+            terrain.SetChunkPositionAt(index, centre);
+            terrain.SetChunkBoundingBoxAt(index, Box(Vector3(centre.x - 16.0f, 10.0f, centre.z - 16.0f),
+                                                     Vector3(centre.x + 16.0f, 20.0f, centre.z + 16.0f)));
+        }
+        terrain.ComputeBoundingBox();
+        ASSERT_EQ(terrain.GetGridWidth(), 2);
+        ASSERT_EQ(terrain.GetGridDepth(), 2);
+    };
+    Terrain built;
+    makeTerrain(built);
+    TerrainChunkTree& tree = built.GetChunkTree();
+    ASSERT_TRUE(tree.Build(&built));
+    ASSERT_EQ(tree.GetNodeCount(), 5u);
+    const Box& box = tree.GetNodeAt(tree.GetRootAt(0)).oBoundingBox;
+    EXPECT_EQ(box.min.x, 984.0f);
+    EXPECT_EQ(box.min.y, 10.0f);
+    EXPECT_EQ(box.min.z, 984.0f);
+    EXPECT_EQ(box.max.x, 1048.0f);
+    EXPECT_EQ(box.max.y, 20.0f);
+    EXPECT_EQ(box.max.z, 1048.0f);
+
+    // Refined down to the leaves, the cell without a chunk is never drawn.
+    Object* camera = Velmora::Test::NewTerrainViewer(Vector3(1016.0f, 15.0f, 1100.0f));
+    Array<Object*> viewers;
+    viewers.Add(camera);
+    tree.SetScreenSizeThreshold(0.0f);
+    tree.Update(viewers);
+    EXPECT_EQ(tree.GetActiveNodeCount(), 3u);
+    for (u32 i = 0; i < tree.GetActiveNodeCount(); ++i)
+        EXPECT_TRUE(tree.GetNodeAt(tree.GetActiveNodeAt(i).iNode).IsLeaf());
+    camera->Release();
+
+    // Saved and loaded, the tree comes back as it was, without a warning.
+    const std::vector<u8> bytes = Saved(tree);
+    Terrain loaded;
+    makeTerrain(loaded);
+    Warnings().clear();
+    ASSERT_TRUE(LoadBytes(loaded.GetChunkTree(), loaded, bytes, kSectionVersion));
+    EXPECT_TRUE(Warnings().empty());
+    ExpectSameShape(tree, loaded.GetChunkTree());
+    EXPECT_EQ(loaded.GetChunkTree().GetNodeAt(loaded.GetChunkTree().GetRootAt(0)).oBoundingBox.min.x, 984.0f);
+}
+
 TEST_F(TerrainChunkTreeTest, RecordKeepsInnerNamesAndResetsTheFailureFlags) {
     Terrain terrain;
     Velmora::Test::BuildTerrainGrid(terrain, 2, 2);
@@ -270,6 +320,11 @@ TEST_F(TerrainChunkTreeTest, RecordThatIsNoTreeOverTheChunksIsRebuilt) {
          }},
         {"node counted past the section", [](ChunkTreeRecord& r) { r.iNodeCount = 4000; }},
         {"roots counted past the section", [](ChunkTreeRecord& r) { r.iRootCount = 30000; }},
+        {"no nodes at all",
+         [](ChunkTreeRecord& r) {
+             r.aRoots.clear();
+             r.aNodes.clear();
+         }},
     };
     Terrain reference;
     Velmora::Test::BuildTerrainGrid(reference, 2, 2);

@@ -42,6 +42,10 @@ protected:
         ASSERT_TRUE(MountDemoPack(gameName, "TerrainDemoHills")) << "the demo pack does not load";
         pScene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String(Hills::SceneName()), String());
         ASSERT_NE(pScene, nullptr);
+        // Textures take their sizes from the device (the null back end's): the loaded tree's roots
+        // get theirs as the scene loads.
+        ASSERT_TRUE(Kernel::GetInstance()->GetGFXDevice()->Init(0, 0, 16, 16, false, true, 0, false, nullptr, false,
+                                                                false, false, true));
         ASSERT_TRUE(pScene->Load(false));
         ASSERT_NE(pScene->GetTerrain(), nullptr);
         pMap = static_cast<TerrainHeightMap*>(Kernel::GetInstance()->GetResourceFactory()->GetResource(
@@ -107,9 +111,6 @@ TEST_F(TerrainDemoHillsTest, EveryNodeHasItsBakedMapsInThePack) {
     Terrain& terrain = *pScene->GetTerrain();
     const TerrainChunkTree& tree = terrain.GetChunkTree();
     ASSERT_EQ(tree.GetNodeCount(), 21u);
-    // Textures take their sizes from the device: the null back end's.
-    ASSERT_TRUE(Kernel::GetInstance()->GetGFXDevice()->Init(0, 0, 16, 16, false, true, 0, false, nullptr, false, false,
-                                                            false, true));
     ResourceFactory* factory = Kernel::GetInstance()->GetResourceFactory();
     for (u32 node = 0; node < tree.GetNodeCount(); ++node) {
         const TerrainChunkTree::Node& n = tree.GetNodeAt(node);

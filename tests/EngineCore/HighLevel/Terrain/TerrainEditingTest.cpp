@@ -10,6 +10,7 @@
 #include "EngineCore/Kernel/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/Buffers/GFXVertexBuffer.h"
 #include "tests/support/KernelTestFixture.h"
+#include "tests/support/TerrainGrid.h"
 
 namespace Velmora {
 namespace EngineCore {
@@ -166,6 +167,20 @@ TEST_F(TerrainEditingTest, ClosestPointOnAStraightRoadIsItsProjection) {
     }
 }
 
+TEST_F(TerrainEditingTest, PrecisionOfZeroOrLessSearchesAtTheFinestStep) {
+    Terrain terrain;
+    AddRoad(terrain, {Vector3(0.0f, 0.0f, 0.0f), Vector3(20.0f, 0.0f, 0.0f)});
+    for (const float precision : {0.0f, -0.0f, -1.0f}) {
+        SCOPED_TRACE(precision);
+        u32 layer = 9, curve = 9;
+        Vector3 closest;
+        ASSERT_TRUE(terrain.FindClosestRoad(Vector3(7.3f, 0.0f, 4.0f), layer, curve, closest, precision, false));
+        EXPECT_EQ(layer, 0u);
+        EXPECT_EQ(curve, 0u);
+        ExpectNear(closest, Vector3(7.3f, 0.0f, 0.0f), 0.001f);
+    }
+}
+
 TEST_F(TerrainEditingTest, ClosestRoadIgnoringHeight) {
     Terrain terrain;
     AddRoad(terrain, {Vector3(0.0f, 40.0f, 0.0f), Vector3(30.0f, 40.0f, 0.0f)});
@@ -260,6 +275,37 @@ TEST_F(TerrainBorderTest, SharedBordersTakeTheMeanHeightAndTheSummedNormal) {
     }
 }
 
+TEST_F(TerrainBorderTest, InteriorCornerTwinsTakeTheMeanOfTheFour) {
+    // A 2 x 2 grid: chunk 1 north of 0, chunk 2 east of 0, chunk 3 north-east; the shared corner is
+    // (2, 2) of chunk 0, (2, 0) of 1, (0, 2) of 2 and (0, 0) of 3.
+    const float heights[4] = {10.0f, 20.0f, 30.0f, 80.0f};
+    const Vector3 normals[4] = {Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                Vector3(0.0f, 0.0f, 1.0f)};
+    Terrain terrain;
+    for (u32 i = 0; i < 4; ++i) {
+        const Vector3 centre(32.0f * float(i % 2), 0.0f, 32.0f * float(i / 2));
+        TerrainGeometryMap* map = Velmora::Test::AddFlatTerrainChunk(
+            terrain, Box(centre - Vector3(16.0f, 16.0f, 16.0f), centre + Vector3(16.0f, 16.0f, 16.0f)), 3, heights[i]);
+        ASSERT_NE(map, nullptr);
+        map->Clear(heights[i], normals[i]);
+    }
+    terrain.ComputeBoundingBox();
+    ASSERT_EQ(terrain.GetGridWidth(), 2);
+    terrain.UnifyChunksBorders();
+    const u32 columns[4] = {2, 2, 0, 0}, rows[4] = {2, 0, 2, 0};
+    const TerrainGeometryMap::Element& first = At(terrain, 0, columns[0], rows[0]);
+    for (u32 i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TerrainGeometryMap::Element& twin = At(terrain, i, columns[i], rows[i]);
+        EXPECT_FLOAT_EQ(twin.fHeight, 35.0f);
+        EXPECT_EQ(twin.iNormalX, first.iNormalX);
+        EXPECT_EQ(twin.iNormalY, first.iNormalY);
+        EXPECT_EQ(twin.iNormalZ, first.iNormalZ);
+    }
+    // Corners on the grid's edge have two twins, which the borders' pairs already agree on.
+    EXPECT_EQ(At(terrain, 0, 0, 2).fHeight, At(terrain, 1, 0, 0).fHeight);
+}
+
 TEST_F(TerrainBorderTest, NeighboursOfAnotherSizeEmptyMapsAndBadIndicesChangeNothing) {
     const float heights[2] = {10.0f, 20.0f};
     const Vector3 normals[2] = {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)};
@@ -325,7 +371,7 @@ TEST_F(TerrainEditingTest, BadIndicesAndPrecisionsChangeNothing) {
     EXPECT_EQ(terrain.GetRoadLayerAt(layer).aCurves[0].points.GetCount(), 2u);
     texture->Release();
 
-    for (const float precision : {0.0f, -1.0f, std::nanf(""), INFINITY}) {
+    for (const float precision : {std::nanf(""), INFINITY}) {
         SCOPED_TRACE(precision);
         u32 found = 3, curve = 3;
         Vector3 closest;

@@ -26,6 +26,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "tests/EngineCore/HighLevel/Graphics/Textures/GFXTextureFixture.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TerrainGrid.h"
 #include "tests/support/TestPacks.h"
@@ -185,6 +186,24 @@ TEST_F(TerrainNodeTexturesTest, ARootLoadsItsThreeMapsInOneCall) {
     EXPECT_EQ(Tree().GetTextureCacheCount(), 3u);
     // Roots are not counted under a CRC.
     EXPECT_EQ(Tree().GetCRCTextureCount(), 0u);
+}
+
+TEST_F(TerrainNodeTexturesTest, ALoadedTreeHasItsRootsTexturesAtOnce) {
+    Tree().SetNodeAlbedoMapNameAt(0, String("red"));
+    Tree().SetNodeNormalMapNameAt(0, String("blue"));
+    Velmora::Test::MemoryRecordFile file;
+    file.Load(Velmora::Test::SavedBytes(Tree()));
+    Terrain loaded;
+    Velmora::Test::BuildTerrainGrid(loaded, 4, 4);
+    Kernel::GetInstance()->PushPackName(String("Level1/"));
+    EXPECT_TRUE(loaded.GetChunkTree().Load(file.Get(), 39, &loaded));
+    Kernel::GetInstance()->PopPackName();
+    const Node& root = loaded.GetChunkTree().GetNodeAt(loaded.GetChunkTree().GetRootAt(0));
+    ASSERT_NE(root.aTextures[kAlbedo], nullptr);
+    ASSERT_NE(root.aTextures[kNormal], nullptr);
+    EXPECT_STREQ(root.aTextures[kAlbedo]->GetName().GetText(), "Level1/red");
+    EXPECT_STREQ(root.aTextures[kNormal]->GetName().GetText(), "Level1/blue");
+    EXPECT_EQ(root.aTextures[kLight], nullptr);
 }
 
 TEST_F(TerrainNodeTexturesTest, OtherNodesPreloadOneMapAtATimeAndShareByCRC) {

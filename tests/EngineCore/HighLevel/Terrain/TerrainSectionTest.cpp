@@ -204,9 +204,10 @@ TEST_F(TerrainSectionTest, ReferenceSearchesListNamesOnceAndNeverAsModified) {
 
     ResourceRefList all;
     ASSERT_TRUE(terrain.SearchReferencedResources(Resource::kTypeAll, all, false, false));
-    // The leaves carry their chunks' names; the root is left out; a repeated name comes once.
+    // The root's loaded texture comes first; the leaves carry their chunks' names; a repeated name
+    // comes once.
     const std::vector<std::string> expected = {
-        "1:Chunks/a0", "1:Chunks/n0", "1:Chunks/l0", "1:Chunks/a2", "1:Chunks/n2", "1:Chunks/l2", "1:Chunks/a1",
+        "1:Nodes/root_a", "1:Chunks/a0", "1:Chunks/n0", "1:Chunks/l0", "1:Chunks/a2", "1:Chunks/n2", "1:Chunks/l2", "1:Chunks/a1",
         "1:Chunks/n1", "1:Chunks/l1", "1:Chunks/a3", "1:Chunks/n3", "1:Chunks/l3", "1:Rock"};
     EXPECT_EQ(Names(all), expected);
     EXPECT_FALSE(terrain.SearchReferencedResources(Resource::kTypeAll, all, false, false));
@@ -216,11 +217,11 @@ TEST_F(TerrainSectionTest, ReferenceSearchesListNamesOnceAndNeverAsModified) {
     EXPECT_TRUE(modified.IsEmpty());
     ResourceRefList meshes;
     EXPECT_FALSE(terrain.SearchReferencedResources(Resource::kTypeMesh, meshes, false, false));
-    // Without the editing data and with the node names unlisted: nothing is left.
+    // Without the editing data and with the node names unlisted: the root's loaded texture is left.
     terrain.SetFlags(terrain.GetFlags() | Terrain::kFlagNodeMapNamesUnlisted);
     ResourceRefList none;
-    EXPECT_FALSE(terrain.SearchReferencedResources(Resource::kTypeTexture, none, false, true));
-    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_TRUE(terrain.SearchReferencedResources(Resource::kTypeTexture, none, false, true));
+    EXPECT_EQ(Names(none), std::vector<std::string>{"1:Nodes/root_a"});
 
     // Object models: the model layers', once each.
     ObjectModel* model = Kernel::GetInstance()->GetObjectModelFactory()->CreateObjectModel(0);
