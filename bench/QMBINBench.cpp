@@ -18,6 +18,7 @@
 #include "EngineCore/HighLevel/Game/MessageManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "bench/BenchQMBINClient.h"
 
 using namespace Velmora::ClientCore;
 using namespace Velmora::EngineCore;
@@ -27,16 +28,8 @@ namespace {
 constexpr u32 kRecordSize = 64;
 
 // A client with a game whose local user 1 receives the messages.
-struct QMBINWorld {
+struct QMBINWorld : BenchQMBINClient {
     QMBINWorld() {
-        Kernel::GetInstance()->Init(Kernel::kModeRuntime);
-        pGame = Game::Create();
-        oGames.InitGame(pGame, "");
-        pGame->CreatePlayer(1, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        oNetwork.Init(Kernel::GetInstance(), &oGames);
-        oGames.Init(&oNetwork);
-        pManager = oNetwork.GetQMBINConnectionManager();
-        pManager->Reset();
         pConnection = pManager->GetLocalMessageRequest();
         // "Model" and a handler name of 40 characters make a 64-byte record.
         MessageManager* messages = pGame->GetMessageManager();
@@ -46,10 +39,6 @@ struct QMBINWorld {
         sRecord.assign(reinterpret_cast<const char*>(queue.GetData()), queue.GetSize());
         messages->Reset();
     }
-    ~QMBINWorld() {
-        oGames.InitGame(nullptr, "");
-        pGame->Release();
-    }
     // count records back to back.
     CommandBuffer Records(u32 count) const {
         CommandBuffer records;
@@ -58,10 +47,6 @@ struct QMBINWorld {
         return records;
     }
 
-    GameManager oGames;
-    NetworkManager oNetwork;
-    Game* pGame = nullptr;
-    QMBINConnectionManager* pManager = nullptr;
     QMBINRequest* pConnection = nullptr;
     std::string sRecord;
 };

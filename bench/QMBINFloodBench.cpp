@@ -21,6 +21,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory/Memory.h"
 #include "bench/BenchLoopback.h"
+#include "bench/BenchQMBINClient.h"
 
 using namespace Velmora::ClientCore;
 using namespace Velmora::EngineCore;
@@ -42,21 +43,7 @@ std::string SystemFrame(char kind, u32 user, u32 command, const std::string& pay
 
 // A game with its default user, a game manager and a network manager around it, as a client or a
 // LAN host whose worker has been stopped (the benchmark plays the worker's part).
-struct FloodWorld {
-    FloodWorld() {
-        Kernel::GetInstance()->Init(Kernel::kModeRuntime);
-        pGame = Game::Create();
-        oGames.InitGame(pGame, "");
-        pGame->CreatePlayer(1, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag);
-        oNetwork.Init(Kernel::GetInstance(), &oGames);
-        oGames.Init(&oNetwork);
-        pManager = oNetwork.GetQMBINConnectionManager();
-        pManager->Reset();
-    }
-    ~FloodWorld() {
-        oGames.InitGame(nullptr, "");
-        pGame->Release();
-    }
+struct FloodWorld : BenchQMBINClient {
     void Host() {
         if (pManager->IsHostMode()) return;
         pManager->CreateHost(static_cast<u16>(BenchLoopback::FreePort()));
@@ -69,11 +56,6 @@ struct FloodWorld {
         pManager->CreateHost(0xFFFF);
         pManager->Reset();
     }
-
-    GameManager oGames;
-    NetworkManager oNetwork;
-    Game* pGame = nullptr;
-    QMBINConnectionManager* pManager = nullptr;
 };
 
 FloodWorld& World() {
